@@ -1,0 +1,73 @@
+#pragma once
+// Persistent key-value store of integer and text values, kept in one file in the user's data
+// directory. Every write replaces the file atomically (temporary file, flush to disk, rename),
+// so a crash at any moment leaves either the old or the new contents. A file that cannot be
+// read back is moved aside (suffix ".corrupt-<n>"), logged, and the store starts from defaults.
+//
+// File format (UTF-8 JSON, one object):
+//   {"version": 1,
+//    "values": {"CurrentLevel": {"int": 3}, "lastLevelStartParams": {"text": "level=4;..."}}}
+// Each entry of "values" holds exactly one member: "int" (a signed 32-bit integer) or "text" (a
+// string). Keys and texts are any valid UTF-8, stored as they are. A file with another version,
+// another shape or bad JSON counts as corrupt. Unknown top-level members are ignored.
+//
+// The temporary file is "<file>.tmp-<pid>" beside the real one; a load removes those left by
+// processes that no longer run (killed mid-write). One process should keep one store object per
+// file, used from the main thread only. A value that fails to reach disk stays set in memory, so
+// the session goes on consistently and the next successful write saves it.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    /// Opens (or prepares to create) the store file `file`; loads it if present. The directory
+    /// is created at the first write.
+    explicit PreferenceStore(std::filesystem::path file);
+    /// A store that lives in memory only and never touches disk (tests, tools).
+    static PreferenceStore InMemory();
+
+    /// The integer under `key`, or `defaultValue` if the key is missing or holds text.
+    int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const;
+    /// The text under `key`, or `defaultValue` if the key is missing or holds an integer.
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    /// True if the key holds a value of either kind.
+    bool HasKey(const std::string& key) const;
+    /// Stores an integer and writes the file; returns false (and logs) if the write failed.
+    bool SetInt(const std::string& key, int32_t value);
+    /// Stores a text and writes the file; returns false (and logs) if the write failed or if
+    /// the key or text is not valid UTF-8 (then nothing is stored).
+    bool SetString(const std::string& key, const std::string& value);
+    /// Removes a key and writes the file; true without writing if the key was not there.
+    bool DeleteKey(const std::string& key);
+
+    /// The file this store writes, empty for an in-memory store.
+    const std::filesystem::path& File() const { return file_; }
+
+    /// The data directory: `override` if given, else $NAVALBATTLE_DATA_DIR, else
+    /// $XDG_DATA_HOME/navalbattle (if absolute), else ~/.local/share/navalbattle.
+    static std::filesystem::path DataDirectory(const std::filesystem::path& override = {});
+    /// File name of the store inside the data directory.
+    static constexpr const char* kFileName = "preferences.json";
+
+private:
+    using Value = std::variant<int32_t, std::string>;
+
+    PreferenceStore() = default;
+    void Load();
+    bool Save();
+    bool Set(const std::string& key, Value value);
+    void MoveAside(const std::string& problem);
+    void RemoveStaleTemporaries() const;
+
+    std::filesystem::path file_;
+    std::map<std::string, Value> values_;
+};
+
+} // namespace engine
