@@ -1,0 +1,149 @@
+#include "engine/core/component.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+const MethodEntry* ComponentType::FindMethod(std::string_view name) const {
+    for (const ComponentType* t = this; t; t = t->base)
+        for (const MethodEntry& m : t->methods)
+            if (m.name == name) return &m;
+    return nullptr;
+}
+
+bool ComponentType::IsA(const ComponentType& other) const {
+    for (const ComponentType* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+const char* ArgKindName(ArgKind kind) {
+    switch (kind) {
+    case ArgKind::None:
+        return "none";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "string";
+    }
+    return "?";
+}
+
+const ComponentType& Component::StaticType() {
+    static const ComponentType type = [] {
+        ComponentType t;
+        t.name = "Component";
+        return t;
+    }();
+    return type;
+}
+
+Component::Component() : token_(std::make_shared<LifeToken>()) {}
+
+Component::~Component() {
+    token_->alive = false;
+}
+
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Scene& Component::scene() const {
+    return object_->scene();
+}
+Runtime& Component::runtime() const {
+    return *runtime_;
+}
+const Time& Component::time() const {
+    return runtime_->time();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && created_ && object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!created_ || !object_->activeInHierarchy() || destroyed_) return;
+    if (on)
+        OnEnabled();
+    else
+        OnDisabled();
+}
+
+namespace {
+const MethodEntry& RequireMethod(const Component& c, std::string_view method) {
+    const MethodEntry* m = c.GetType().FindMethod(method);
+    if (!m) {
+        std::fprintf(stderr, "%s has no method named '%.*s'\n", c.GetType().name.c_str(),
+                     static_cast<int>(method.size()), method.data());
+    }
+    NB_ASSERT(m, "unknown method name");
+    return *m;
+}
+} // namespace
+
+void Component::CallLater(std::string_view method, double delay, MethodArg arg) {
+    const MethodEntry& m = RequireMethod(*this, method);
+    NB_ASSERT(!m.IsRoutine(), "a routine cannot be a delayed call");
+    runtime_->calls().Schedule(*this, m, std::move(arg), runtime_->time().time,
+                               runtime_->time().frameCount, delay, 0);
+}
+
+void Component::CallRepeating(std::string_view method, double delay, double period, MethodArg arg) {
+    NB_ASSERT(period > 0, "a repeating call needs a positive period");
+    const MethodEntry& m = RequireMethod(*this, method);
+    NB_ASSERT(!m.IsRoutine(), "a routine cannot be a delayed call");
+    runtime_->calls().Schedule(*this, m, std::move(arg), runtime_->time().time,
+                               runtime_->time().frameCount, delay, period);
+}
+
+bool Component::IsCallPending(std::string_view method) const {
+    return runtime_->calls().IsPending(*this, method);
+}
+bool Component::IsAnyCallPending() const {
+    return runtime_->calls().IsPending(*this, {});
+}
+void Component::CancelAllCalls() {
+    runtime_->calls().Cancel(*this, {});
+}
+void Component::CancelCalls(std::string_view method) {
+    runtime_->calls().Cancel(*this, method);
+}
+
+void Component::StartRoutine(std::string_view method, MethodArg arg) {
+    const MethodEntry& m = RequireMethod(*this, method);
+    NB_ASSERT(m.IsRoutine(), "StartRoutine needs a routine method");
+    runtime_->routines().Start(*this, m.routine(*this, arg), method);
+}
+
+void Component::StartRoutine(Routine routine, std::string_view name) {
+    runtime_->routines().Start(*this, std::move(routine), name);
+}
+
+void Component::StopRoutine(std::string_view name) {
+    NB_ASSERT(!name.empty(), "StopRoutine needs a name");
+    runtime_->routines().Stop(*this, name);
+}
+void Component::StopAllRoutines() {
+    runtime_->routines().Stop(*this, {});
+}
+bool Component::IsRoutineRunning(std::string_view name) const {
+    return runtime_->routines().IsRunning(*this, name);
+}
+
+void Component::CallMethod(std::string_view method, const MethodArg& arg) {
+    const MethodEntry& m = RequireMethod(*this, method);
+    if (m.IsRoutine())
+        runtime_->routines().Start(*this, m.routine(*this, arg), method);
+    else
+        m.call(*this, arg);
+}
+
+} // namespace engine

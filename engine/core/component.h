@@ -1,0 +1,184 @@
+#pragma once
+// Components: the behaviours attached to scene objects.
+//
+// Lifecycle, all on the main thread:
+//   OnCreate       creation step; runs when the object is built (or first activated, for an
+//                  object built inactive); a template's or scene's creation steps run after all
+//                  its objects are built and their fields set, priority types first.
+//   OnEnabled      after OnCreate, and each time the component or its object is switched on.
+//   OnStart        before its first frame: at the start of the first frame that begins after
+//                  the creation step, once, if the component is then enabled and active.
+//   OnUpdate       every frame while enabled and active.
+//   OnLateUpdate   every frame after all OnUpdate steps.
+//   OnDisabled     when switched off, and before destruction if it was on.
+//   OnDestroyed    when its destruction takes effect (end of frame); only if it was created.
+// A type declares itself with NB_COMPONENT inside the class and NB_DEFINE_COMPONENT in its .cpp.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/method_table.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Runtime;
+class Scene;
+struct Time;
+
+/// What the engine knows of a component type: its name, its method table, its factory and
+/// which lifecycle steps it overrides (so the frame loop visits only those).
+struct ComponentType {
+    std::string name;
+    const ComponentType* base = nullptr; // nearest registered base type, if any
+    int creationPriority = 0;            // lower runs first among one load's creation steps
+    std::vector<MethodEntry> methods;
+    Component* (*create)() = nullptr; // null for abstract types
+    bool hasStart = false, hasUpdate = false, hasLateUpdate = false;
+
+    /// The entry named `name` in this type's table or a base type's, or null.
+    const MethodEntry* FindMethod(std::string_view name) const;
+    /// True if this type is `other` or derives from it.
+    bool IsA(const ComponentType& other) const;
+};
+
+class Component {
+public:
+    Component();
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    /// The component's type record (name, methods).
+    virtual const ComponentType& GetType() const = 0;
+    static const ComponentType& StaticType();
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Runtime& runtime() const;
+    /// Frame time of the current frame (scaled and unscaled).
+    const Time& time() const;
+
+    /// The component's own enable flag.
+    bool enabled() const { return enabled_; }
+    /// Switches the component on or off; OnEnabled / OnDisabled run if its object is active.
+    void SetEnabled(bool on);
+    /// Enabled, created, and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    /// True once its destruction has taken effect or been requested.
+    bool IsDestroyRequested() const { return destroyRequested_; }
+
+    // Delayed calls of this component's named methods (scaled time, seconds).
+    /// Calls `method` once after `delay` seconds, never in the current frame.
+    void CallLater(std::string_view method, double delay, MethodArg arg = {});
+    /// Calls `method` after `delay` seconds, then every `period` seconds (period > 0).
+    void CallRepeating(std::string_view method, double delay, double period, MethodArg arg = {});
+    /// True if a call of `method` is pending on this component.
+    bool IsCallPending(std::string_view method) const;
+    /// True if any call is pending on this component.
+    bool IsAnyCallPending() const;
+    /// Cancels every pending call of this component.
+    void CancelAllCalls();
+    /// Cancels the pending calls of `method`.
+    void CancelCalls(std::string_view method);
+
+    // Routines owned by this component.
+    /// Starts the routine method `method` by name; its first step runs before this returns.
+    void StartRoutine(std::string_view method, MethodArg arg = {});
+    /// Starts a routine value (made by calling a routine method), optionally under a name.
+    void StartRoutine(Routine routine, std::string_view name = {});
+    /// Stops every running instance of the routine `name` on this component.
+    void StopRoutine(std::string_view name);
+    /// Stops every routine of this component.
+    void StopAllRoutines();
+    /// True if a routine named `name` runs on this component.
+    bool IsRoutineRunning(std::string_view name) const;
+
+    /// Calls a named method of this component now; asserts that the name exists.
+    void CallMethod(std::string_view method, const MethodArg& arg = {});
+
+    const std::shared_ptr<LifeToken>& Lifetime() const { return token_; }
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    virtual void OnDestroyed() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Runtime;
+
+    GameObject* object_ = nullptr;
+    Runtime* runtime_ = nullptr;
+    std::shared_ptr<LifeToken> token_;
+    uint64_t createdFrame_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyRequested_ = false;
+    bool destroyed_ = false;
+};
+
+namespace detail {
+template <class T>
+ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> methods,
+                                int creationPriority) {
+    ComponentType t;
+    t.name = name;
+    t.methods = std::move(methods);
+    t.creationPriority = creationPriority;
+    using Base = typename T::BaseComponent;
+    if constexpr (!std::is_same_v<Base, Component>) {
+        t.base = &Base::StaticType();
+        if (creationPriority == 0) t.creationPriority = t.base->creationPriority;
+    }
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        t.create = []() -> Component* { return new T(); };
+    unsigned f = T::LifecycleFlags();
+    t.hasStart = f & 1u;
+    t.hasUpdate = f & 2u;
+    t.hasLateUpdate = f & 4u;
+    return t;
+}
+} // namespace detail
+
+} // namespace engine
+
+/// Declares a component type inside its class body. `Base` is its direct component base class.
+#define NB_COMPONENT(Type, Base)                                                                   \
+public:                                                                                            \
+    using BaseComponent = Base;                                                                    \
+    static const ::engine::ComponentType& StaticType();                                            \
+    const ::engine::ComponentType& GetType() const override {                                      \
+        return StaticType();                                                                       \
+    }                                                                                              \
+    static unsigned LifecycleFlags() {                                                             \
+        using C = ::engine::Component;                                                             \
+        return (std::is_same_v<decltype(&Type::OnStart), void (C::*)()> ? 0u : 1u) |               \
+               (std::is_same_v<decltype(&Type::OnUpdate), void (C::*)()> ? 0u : 2u) |              \
+               (std::is_same_v<decltype(&Type::OnLateUpdate), void (C::*)()> ? 0u : 4u);           \
+    }                                                                                              \
+                                                                                                   \
+private:
+
+/// Defines the type record of a component in its .cpp, with its method table entries.
+#define NB_DEFINE_COMPONENT(Type, ...) NB_DEFINE_COMPONENT_PRIORITY(Type, 0, __VA_ARGS__)
+/// The same with a creation priority (lower runs first among one load's creation steps).
+#define NB_DEFINE_COMPONENT_PRIORITY(Type, Priority, ...)                                          \
+    const ::engine::ComponentType& Type::StaticType() {                                            \
+        static const ::engine::ComponentType type = ::engine::detail::MakeComponentType<Type>(     \
+            #Type, std::vector<::engine::MethodEntry>{__VA_ARGS__}, Priority);                     \
+        return type;                                                                               \
+    }

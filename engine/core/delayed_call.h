@@ -1,0 +1,70 @@
+#pragma once
+// Delayed calls of named component methods, once or repeating, on scaled time.
+//
+// A call is never run in the frame in which it was scheduled: a 0-second call runs in the next
+// frame, after that frame's before-first-frame steps. Due calls run in order of due time, then
+// of scheduling. A repeating call comes first after its delay, then every period; a long frame
+// that spans several periods runs it once per period, in order (at most kMaxCatchUp times a
+// frame). Calls run whether or not the component's per-frame step is on, and are dropped when
+// the component dies or cancels them, also from inside a call.
+
+#include <cstdint>
+#include <queue>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/method_table.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Component;
+
+class DelayedCallScheduler {
+public:
+    static constexpr int kMaxCatchUp = 1000;
+
+    /// Schedules `method` of `target`; `period` 0 means once.
+    void Schedule(Component& target, const MethodEntry& method, MethodArg arg, double now,
+                  uint64_t frame, double delay, double period);
+    /// True if a live call of `method` (any method if empty) is pending on `target`.
+    bool IsPending(const Component& target, std::string_view method) const;
+    /// Cancels the calls of `target` (of `method` only, if not empty).
+    void Cancel(const Component& target, std::string_view method);
+    /// Runs every call due at `now` that was not scheduled in `frame`.
+    void RunDue(double now, uint64_t frame);
+    /// Number of scheduled calls not yet run or cancelled.
+    std::size_t PendingCount() const { return live_; }
+    /// Drops everything (runtime shutdown).
+    void Clear();
+
+private:
+    struct Slot {
+        Ref<Component> target;
+        const MethodEntry* method = nullptr;
+        MethodArg arg;
+        double due = 0;
+        double period = 0;
+        uint64_t frame = 0;
+        uint32_t generation = 0;
+        bool live = false;
+    };
+    struct Node {
+        double due;
+        uint64_t seq;
+        uint32_t slot;
+        uint32_t generation;
+        bool operator>(const Node& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    uint32_t Allocate();
+    void Free(uint32_t slot);
+    void Push(uint32_t slot);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> heap_;
+    uint64_t seq_ = 0;
+    std::size_t live_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Vector and rotation helpers shared by the whole engine.
+//
+// Axes: Y is up, +Z is forward, +X is right. Angles in the public API are in degrees.
+// Euler angles (x, y, z) build the rotation that applies z (roll about Z) first, then x (pitch
+// about X), then y (yaw about Y): q = Ry * Rx * Rz. Yaw 0 faces +Z and yaw 90 faces +X; a positive
+// pitch tips +Z toward -Y. Rotations are unit quaternions; a quaternion q turns a vector v into
+// q * v.
+
+#define GLM_FORCE_XYZW_ONLY
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+/// RGBA colour with components in 0..1.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+/// Linear interpolation of two colours, t in 0..1 (not clamped).
+Color Lerp(const Color& a, const Color& b, float t);
+
+inline constexpr Vec3 kUp{0, 1, 0};
+inline constexpr Vec3 kForward{0, 0, 1};
+inline constexpr Vec3 kRight{1, 0, 0};
+/// The identity rotation.
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
+
+/// Rotation from Euler angles in degrees (z applied first, then x, then y).
+Quat EulerToQuat(const Vec3& degrees);
+/// Euler angles in degrees of a rotation, each in [0, 360).
+Vec3 QuatToEuler(const Quat& q);
+/// Rotation of `degrees` about `axis` (need not be normalised; must not be zero).
+Quat AngleAxis(float degrees, const Vec3& axis);
+/// Rotation that turns +Z onto `forward` keeping +Y as close to `up` as possible; identity for a
+/// zero `forward`.
+Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
+/// Angle in degrees between two rotations (0..180).
+float Angle(const Quat& a, const Quat& b);
+/// Angle in degrees between two vectors (0..180); 0 if either is zero.
+float Angle(const Vec3& a, const Vec3& b);
+/// Steps `from` toward `to` by at most `maxDegrees` along the short arc; never overshoots.
+Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+/// Steps `current` toward `target` by at most `maxDistance`; never overshoots.
+Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance);
+/// Steps a scalar toward a target by at most `maxDelta`.
+float MoveTowards(float current, float target, float maxDelta);
+/// Spherical interpolation along the short arc, t in 0..1.
+Quat Slerp(const Quat& a, const Quat& b, float t);
+/// Distance between two points.
+float Distance(const Vec3& a, const Vec3& b);
+
+} // namespace engine

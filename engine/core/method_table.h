@@ -1,0 +1,117 @@
+#pragma once
+// Callable methods of a component type, by name.
+//
+// Delayed calls, routines started by name, animation events and event bindings in scene data
+// all reach game code through this table; a name that is not in the table is an error (when
+// the data loads, or an assertion when code calls it), never a silent no-op.
+//
+// In a component's .cpp:
+//   NB_DEFINE_COMPONENT(StageManager,
+//       NB_METHOD(StageManager, WinGameDelayed),
+//       NB_ROUTINE(Gun, DoShooting))
+// Supported signatures: void(), void(int), void(float), void(bool), void(std::string),
+// Routine() and Routine(<one of those argument types>).
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class Component;
+
+/// The optional argument of a call made by name.
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
+
+enum class ArgKind : uint8_t { None, Bool, Int, Float, String };
+
+/// Name of an argument kind, for error messages ("int", "float", ...).
+const char* ArgKindName(ArgKind kind);
+
+struct MethodEntry {
+    std::string_view name;
+    ArgKind arg = ArgKind::None;
+    void (*call)(Component&, const MethodArg&) = nullptr;       // plain method
+    Routine (*routine)(Component&, const MethodArg&) = nullptr; // routine method
+    bool IsRoutine() const { return routine != nullptr; }
+};
+
+namespace detail {
+template <class T> struct MemberFn;
+template <class C, class R> struct MemberFn<R (C::*)()> {
+    using Class = C;
+    using Ret = R;
+    using Arg = void;
+};
+template <class C, class R, class A> struct MemberFn<R (C::*)(A)> {
+    using Class = C;
+    using Ret = R;
+    using Arg = std::remove_cvref_t<A>;
+};
+
+template <class A> constexpr ArgKind KindOf() {
+    if constexpr (std::is_void_v<A>)
+        return ArgKind::None;
+    else if constexpr (std::is_same_v<A, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<A, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<A, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<A, std::string>)
+        return ArgKind::String;
+    else
+        static_assert(sizeof(A) == 0, "unsupported argument type for a named method");
+}
+
+template <class A> A ArgAs(const MethodArg& arg) {
+    if constexpr (std::is_same_v<A, float>) {
+        if (auto* i = std::get_if<int>(&arg)) return static_cast<float>(*i);
+    }
+    if (auto* v = std::get_if<A>(&arg)) return *v;
+    return A{};
+}
+
+template <auto M, class Owner> MethodEntry MakeMethod(std::string_view name) {
+    using F = MemberFn<decltype(M)>;
+    using C = typename F::Class;
+    using A = typename F::Arg;
+    MethodEntry e;
+    e.name = name;
+    e.arg = KindOf<A>();
+    if constexpr (std::is_same_v<typename F::Ret, Routine>) {
+        e.routine = [](Component& c, const MethodArg& a) -> Routine {
+            auto& self = static_cast<C&>(static_cast<Owner&>(c));
+            if constexpr (std::is_void_v<A>) {
+                (void)a;
+                return (self.*M)();
+            } else {
+                return (self.*M)(ArgAs<A>(a));
+            }
+        };
+    } else {
+        static_assert(std::is_void_v<typename F::Ret>, "named methods return void or Routine");
+        e.call = [](Component& c, const MethodArg& a) {
+            auto& self = static_cast<C&>(static_cast<Owner&>(c));
+            if constexpr (std::is_void_v<A>) {
+                (void)a;
+                (self.*M)();
+            } else {
+                (self.*M)(ArgAs<A>(a));
+            }
+        };
+    }
+    return e;
+}
+} // namespace detail
+
+} // namespace engine
+
+/// An entry of a component's method table: a plain method called by name.
+#define NB_METHOD(Type, Name) ::engine::detail::MakeMethod<&Type::Name, Type>(#Name)
+/// An entry of a component's method table: a routine started by name.
+#define NB_ROUTINE(Type, Name) ::engine::detail::MakeMethod<&Type::Name, Type>(#Name)

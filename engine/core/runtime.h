@@ -1,0 +1,110 @@
+#pragma once
+// The engine instance: one scene, time, schedulers and the frame loop.
+//
+// Step() runs one frame in a fixed order, each phase in creation order of the components:
+//   1 input snapshot          2 before-first-frame steps   3 per-frame steps
+//   4 routines                5 delayed calls              6 tweens
+//   7 animators               8 particles and physics      9 late per-frame steps
+//   10 render                 11 end of frame: destructions, then a requested scene load.
+// Modules outside the core (tweens, animators, particles, physics) plug into their phase as
+// FrameSystems. Everything runs on the calling thread.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/delayed_call.h"
+#include "engine/core/input.h"
+#include "engine/core/platform.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+enum class FramePhase { Tweens, Animators, ParticlesAndPhysics, Render, Count };
+
+/// A module stepped once per frame in its phase.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void Step(Runtime& runtime) = 0;
+};
+
+/// Produces a scene document by name; returns null and fills `error` when it cannot.
+using SceneSource = std::function<std::shared_ptr<const SceneDocument>(std::string& error)>;
+
+class Runtime {
+public:
+    /// A runtime on `platform` (a headless one with a 1/60 s step if null).
+    explicit Runtime(std::unique_ptr<Platform> platform = nullptr);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Scene& scene() { return *scene_; }
+    const Time& time() const { return time_; }
+    /// Sets the time scale (>= 0) from the next frame on.
+    void SetTimeScale(float scale);
+    const PointerState& pointer() const { return pointer_; }
+    Platform& platform() { return *platform_; }
+    DelayedCallScheduler& calls() { return calls_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    WallClock& wallClock() { return *wallClock_; }
+    /// Replaces the wall clock (the runtime keeps it).
+    void SetWallClock(std::unique_ptr<WallClock> clock) { wallClock_ = std::move(clock); }
+
+    /// Plugs a module into a phase; the runtime does not own it. Systems of one phase run in
+    /// the order they were added.
+    void AddSystem(FramePhase phase, FrameSystem& system);
+    /// Unplugs a module.
+    void RemoveSystem(FrameSystem& system);
+
+    /// Makes a scene loadable by name.
+    void RegisterScene(const std::string& name, SceneSource source);
+    /// Requests a scene load at the end of the current frame.
+    void LoadScene(const std::string& name);
+    /// Loads a scene at once (before the first frame, or from tools); returns false and sets
+    /// `error` if the document could not be produced, leaving the current scene untouched.
+    bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+    /// Name of the scene loaded last.
+    const std::string& sceneName() const { return sceneName_; }
+    /// Called after every failed scene load with the message (defaults to stderr).
+    std::function<void(const std::string&)> onLoadError;
+
+    /// Runs one frame.
+    void Step();
+    /// Runs `frames` frames (stops early if quit is requested).
+    void Run(uint64_t frames);
+    /// Asks the loop to stop.
+    void RequestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    /// Game-wide per-object extension: the runtime the current code runs in (set for the
+    /// lifetime of a Runtime; there is one at a time).
+    static Runtime* Current() { return current_; }
+
+private:
+    friend class Scene;
+
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<WallClock> wallClock_;
+    Time time_;
+    float pendingTimeScale_ = 1;
+    PointerState pointer_;
+    DelayedCallScheduler calls_;
+    RoutineScheduler routines_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<FrameSystem*> systems_[static_cast<int>(FramePhase::Count)];
+    std::map<std::string, SceneSource> scenes_;
+    std::optional<std::string> requestedScene_;
+    std::string sceneName_;
+    bool quit_ = false;
+    static Runtime* current_;
+};
+
+} // namespace engine
