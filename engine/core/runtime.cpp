@@ -20,6 +20,7 @@ Runtime::~Runtime() {
     routines_.Clear();
     calls_.Clear();
     scene_.reset();
+    services_.clear();
     current_ = nullptr;
 }
 

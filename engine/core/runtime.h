@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/delayed_call.h"
@@ -32,6 +34,14 @@ class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void Step(Runtime& runtime) = 0;
+};
+
+/// A per-runtime module instance (a tween manager, a physics world), created on first use by
+/// Runtime::Service<T>() with the runtime as its only constructor argument, and destroyed with
+/// the runtime after the scene.
+class RuntimeService {
+public:
+    virtual ~RuntimeService() = default;
 };
 
 /// Produces a scene document by name; returns null and fills `error` when it cannot.
@@ -76,6 +86,24 @@ public:
     /// Called after every failed scene load with the message (defaults to stderr).
     std::function<void(const std::string&)> onLoadError;
 
+    /// The runtime's instance of service T (constructed from `Runtime&` on first use).
+    template <class T>
+    T& Service() {
+        static_assert(std::is_base_of_v<RuntimeService, T>, "services derive from RuntimeService");
+        auto it = services_.find(std::type_index(typeid(T)));
+        if (it != services_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        services_.emplace(std::type_index(typeid(T)), std::move(owned));
+        return ref;
+    }
+    /// The runtime's instance of service T if it was created, else null.
+    template <class T>
+    T* FindService() {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
     /// Runs one frame.
     void Step();
     /// Runs `frames` frames (stops early if quit is requested).
@@ -104,6 +132,7 @@ private:
     std::optional<std::string> requestedScene_;
     std::string sceneName_;
     bool quit_ = false;
+    std::unordered_map<std::type_index, std::unique_ptr<RuntimeService>> services_;
     static Runtime* current_;
 };
 
