@@ -1,0 +1,167 @@
+#include "sdk/analytics/analytics_sdk.h"
+
+#include "engine/io/log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace sdk::analytics {
+namespace {
+
+// Writes all of `data` to `fd`, riding out short writes and interrupts; returns 0 or an errno.
+int WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Makes a newly created file's directory entry durable too.
+void SyncDirectory(const std::filesystem::path& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Appends `data` to `file` and flushes it to disk. On any failure the file is cut back to its
+// earlier length, so a later retry never leaves a half line or a duplicate. Returns an error
+// description, empty on success.
+std::string AppendDurably(const std::filesystem::path& file, const std::string& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return "cannot create the folder: " + ec.message();
+
+    bool existed = std::filesystem::exists(file, ec);
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return std::strerror(err);
+    }
+    int err = WriteAll(fd, data);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err != 0) {
+        if (::ftruncate(fd, st.st_size) == 0) ::fsync(fd);
+        ::close(fd);
+        return std::strerror(err);
+    }
+    if (::close(fd) != 0) return std::strerror(errno);
+    if (!existed) SyncDirectory(file.parent_path());
+    return {};
+}
+
+nlohmann::ordered_json ToJson(const ParamValue& value) {
+    struct Visitor {
+        nlohmann::ordered_json operator()(int32_t v) const { return v; }
+        nlohmann::ordered_json operator()(const std::string& v) const { return v; }
+        nlohmann::ordered_json operator()(const EnumValue& v) const { return v.value; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+} // namespace
+
+AnalyticsSdk& AnalyticsSdk::Instance() {
+    static AnalyticsSdk instance;
+    return instance;
+}
+
+void AnalyticsSdk::SetDataDirectory(std::filesystem::path directory) {
+    dataDirectory_ = std::move(directory);
+}
+
+std::filesystem::path AnalyticsSdk::EventsFile() const {
+    if (dataDirectory_.empty()) return {};
+    return dataDirectory_ / kFileName;
+}
+
+void AnalyticsSdk::SetClock(Clock clock) {
+    clock_ = std::move(clock);
+}
+
+void AnalyticsSdk::ReportEvent(const std::string& name, const EventParameters& parameters) {
+    auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+    buffer_.push_back(FormatEventLine(name, parameters, now));
+    if (observer_) observer_(name, parameters);
+}
+
+bool AnalyticsSdk::SendEventsBuffer() {
+    if (buffer_.empty()) return true;
+    if (dataDirectory_.empty()) return false;
+
+    std::string data;
+    for (const auto& line : buffer_) {
+        data += line;
+        data += '\n';
+    }
+    const auto file = EventsFile();
+    std::string error = AppendDurably(file, data);
+    if (!error.empty()) {
+        if (!failureLogged_) {
+            engine::Log::Error("Analytics: cannot write " + file.string() + " (" + error + "); " +
+                               std::to_string(buffer_.size()) +
+                               " events kept for the next send; check that the data folder is "
+                               "writable and the disk has room");
+            failureLogged_ = true;
+        }
+        return false;
+    }
+    buffer_.clear();
+    failureLogged_ = false;
+    return true;
+}
+
+void AnalyticsSdk::Reset() {
+    dataDirectory_.clear();
+    clock_ = nullptr;
+    observer_ = nullptr;
+    buffer_.clear();
+    failureLogged_ = false;
+}
+
+std::string AnalyticsSdk::FormatEventLine(const std::string& name,
+                                          const EventParameters& parameters,
+                                          std::chrono::system_clock::time_point time) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : parameters)
+        params[key] = ToJson(value);
+    nlohmann::ordered_json line;
+    line["event"] = name;
+    line["time"] = FormatTimestamp(time);
+    line["params"] = std::move(params);
+    // Texts that are not valid UTF-8 (a badly saved level name) are written with replacement
+    // characters rather than failing the whole event.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string AnalyticsSdk::FormatTimestamp(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(time).time_since_epoch().count();
+    const auto secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    const int millis = static_cast<int>(ms - static_cast<long long>(secs) * 1000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char text[96]; // room for any year the formatter can be handed
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+    return text;
+}
+
+} // namespace sdk::analytics
