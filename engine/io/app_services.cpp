@@ -50,10 +50,6 @@ int Random::RandomRange(int minInclusive, int maxExclusive) {
     return static_cast<int>(int64_t{minInclusive} + static_cast<int64_t>(x % span));
 }
 
-std::chrono::system_clock::time_point AppServices::Now() const {
-    return clock_ ? clock_() : std::chrono::system_clock::now();
-}
-
 int AppServices::SubscribeExit(std::function<void()> callback) {
     const int id = nextExitId_++;
     if (exited_ && !notifying_) return id; // the exit has happened; nothing will run it

@@ -1,10 +1,10 @@
 #pragma once
 // Application services: seedable random integers, the running platform's name, internet
-// reachability, the application-exit notification and the wall clock. Everything here is
+// reachability and the application-exit notification (the wall clock is the runtime's:
+// engine::Runtime::wallClock()). Everything here is
 // settable so tests, the headless runner and the SDK stand-ins can play any device. Used from
 // the main thread only.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,15 +33,13 @@ private:
 };
 
 /// The process's view of the device it runs on. The defaults describe this desktop build:
-/// platform "Linux", internet reachable, the system clock.
+/// platform "Linux", internet reachable.
 class AppServices {
 public:
     /// Platform names the game and the SDK stand-ins compare against.
     static constexpr const char* kLinux = "Linux";
     static constexpr const char* kAndroid = "Android";
     static constexpr const char* kIos = "iOS";
-
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     /// Restarts the shared random sequence from `seed`.
     void Seed(uint64_t seed) { random_.Seed(seed); }
@@ -62,11 +60,6 @@ public:
     /// Sets what IsInternetReachable reports.
     void SetInternetReachable(bool reachable) { internetReachable_ = reachable; }
 
-    /// The current wall-clock time (the system clock unless replaced).
-    std::chrono::system_clock::time_point Now() const;
-    /// Replaces the wall clock; an empty function restores the system clock.
-    void SetClock(Clock clock) { clock_ = std::move(clock); }
-
     /// Adds a callback run once at application exit, after those added earlier; returns an id
     /// for UnsubscribeExit. A callback added after the exit notification never runs.
     int SubscribeExit(std::function<void()> callback);
@@ -78,7 +71,7 @@ public:
     /// True once NotifyExit has run.
     bool HasExited() const { return exited_; }
 
-    /// Back to the defaults: default seed, "Linux", reachable, system clock, no callbacks.
+    /// Back to the defaults: default seed, "Linux", reachable, no callbacks.
     void Reset() { *this = AppServices(); }
 
 private:
@@ -90,7 +83,6 @@ private:
     Random random_;
     std::string platform_ = kLinux;
     bool internetReachable_ = true;
-    Clock clock_;
     std::vector<ExitCallback> exitCallbacks_;
     int nextExitId_ = 1;
     bool exited_ = false;

@@ -109,16 +109,12 @@ TEST(AppServicesTest, DefaultsDescribeTheDesktopAndEverythingIsSettable) {
 
     app.SetPlatform(AppServices::kIos);
     app.SetInternetReachable(false);
-    const auto fixed = std::chrono::system_clock::time_point(std::chrono::seconds(1000));
-    app.SetClock([fixed] { return fixed; });
     EXPECT_EQ(app.Platform(), "iOS");
     EXPECT_FALSE(app.IsInternetReachable());
-    EXPECT_EQ(app.Now(), fixed);
 
     app.Reset();
     EXPECT_EQ(app.Platform(), "Linux");
     EXPECT_TRUE(app.IsInternetReachable());
-    EXPECT_GT(app.Now(), fixed);
 }
 
 TEST(AppServicesTest, SharedRandomSequenceFollowsTheSeed) {
