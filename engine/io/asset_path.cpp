@@ -1,0 +1,158 @@
+#include "engine/io/asset_path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+ContentError ReferenceError(std::string_view reference, std::string problem) {
+    return ContentError{"", 0, 0, "", "asset reference " + Quoted(reference) + " " + problem};
+}
+
+// True when every component of `root` starts `path`: "/a/assets2" is not inside "/a/assets".
+bool IsInside(const fs::path& path, const fs::path& root) {
+    auto r = root.begin();
+    auto p = path.begin();
+    for (; r != root.end(); ++r, ++p) {
+        if (r->empty()) continue; // a trailing separator of the root
+        if (p == path.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+fs::path Normalised(fs::path path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (!ec) path = absolute;
+    path = path.lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path;
+}
+
+} // namespace
+
+Result<void> CheckAssetReference(std::string_view reference) {
+    if (reference.empty()) return ContentError{"", 0, 0, "", "empty asset reference"};
+    if (reference.find('\0') != std::string_view::npos)
+        return ReferenceError(reference, "contains a NUL byte");
+    if (reference.find('\\') != std::string_view::npos)
+        return ReferenceError(reference, "contains '\\'; separate folders with '/'");
+    if (reference.front() == '/')
+        return ReferenceError(reference, "is absolute; write it relative to the assets folder");
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = reference.find('/', start);
+        std::string_view segment = reference.substr(start, end - start);
+        if (segment.empty())
+            return ReferenceError(reference, "has an empty segment (\"//\" or a trailing '/')");
+        if (segment == "..")
+            return ReferenceError(reference, "contains \"..\"; references stay inside the "
+                                             "assets folder");
+        if (segment == ".")
+            return ReferenceError(reference, "contains a \".\" segment; write the path without it");
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return {};
+}
+
+Result<std::string> ReadTextFile(const fs::path& path, const std::string& displayName) {
+    auto fail = [&](std::string message) {
+        return ContentError{displayName, 0, 0, "", std::move(message)};
+    };
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return fail("file not found");
+    if (status.type() == fs::file_type::directory) return fail("is a folder, not a file");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    while (true) {
+        std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        text.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    if (std::ferror(file.get())) return fail("cannot read the file (read error)");
+    return text;
+}
+
+AssetRoot::AssetRoot(fs::path root) : root_(Normalised(std::move(root))) {}
+
+std::string AssetRoot::DisplayName(std::string_view reference) const {
+    std::string name = root_.filename().string();
+    if (name.empty()) return std::string(reference);
+    return name + "/" + std::string(reference);
+}
+
+Result<fs::path> AssetRoot::Resolve(std::string_view reference) const {
+    if (auto r = CheckAssetReference(reference); !r) return r.error();
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(root_, ec);
+    if (ec)
+        return ReferenceError(reference, "cannot be resolved: the assets folder " +
+                                             Quoted(root_.string()) + " is unreachable");
+    // weakly_canonical resolves links only up to the first name that does not exist, and a
+    // dangling link counts as not existing, so such a link would be followed later, when the
+    // file is opened. Refuse them: they cannot name a readable asset anyway.
+    fs::path walk = root;
+    for (const fs::path& segment : fs::path(std::string(reference))) {
+        walk /= segment;
+        fs::file_status link = fs::symlink_status(walk, ec);
+        if (ec || link.type() == fs::file_type::not_found) break;
+        if (link.type() == fs::file_type::symlink && !fs::exists(fs::status(walk, ec)))
+            return ReferenceError(reference, "goes through a broken symbolic link");
+    }
+    fs::path target = fs::weakly_canonical(root_ / fs::path(std::string(reference)), ec);
+    if (ec) return ReferenceError(reference, "cannot be resolved (" + ec.message() + ")");
+    if (!IsInside(target, root))
+        return ReferenceError(reference, "leads outside the assets folder through a symbolic link");
+    return target;
+}
+
+Result<std::string> AssetRoot::ReadText(std::string_view reference) const {
+    auto path = Resolve(reference);
+    if (!path) return path.error();
+    auto text = ReadTextFile(path.value(), DisplayName(reference));
+    if (!text) {
+        // Name the reference in the message, so a loader can report it at the place that
+        // refers to the asset.
+        return ContentError{"", 0, 0, "",
+                            "asset " + Quoted(reference) + ": " + text.error().message};
+    }
+    return text;
+}
+
+Result<JsonDocument> AssetRoot::ReadJson(std::string_view reference) const {
+    auto text = ReadText(reference);
+    if (!text) return text.error();
+    return ParseJson(text.value(), DisplayName(reference));
+}
+
+} // namespace engine
