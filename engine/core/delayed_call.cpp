@@ -67,13 +67,6 @@ void DelayedCallScheduler::Cancel(const Component& target, std::string_view meth
 
 void DelayedCallScheduler::RunDue(double now, uint64_t frame) {
     std::vector<Node> notYet;
-    std::vector<std::pair<uint32_t, int>> runs; // catch-up count per slot this frame
-    auto runsOf = [&](uint32_t slot) -> int& {
-        for (auto& r : runs)
-            if (r.first == slot) return r.second;
-        runs.emplace_back(slot, 0);
-        return runs.back().second;
-    };
     while (!heap_.empty()) {
         Node n = heap_.top();
         if (n.due > now + kTimeEpsilon) break;
@@ -94,9 +87,12 @@ void DelayedCallScheduler::RunDue(double now, uint64_t frame) {
         const MethodEntry* method = s.method;
         MethodArg arg = s.arg;
         if (s.period > 0) {
-            int& count = runsOf(n.slot);
+            if (s.catchUpFrame != frame) {
+                s.catchUpFrame = frame;
+                s.catchUpCount = 0;
+            }
             s.due += s.period;
-            if (++count >= kMaxCatchUp && s.due <= now) s.due = now + s.period;
+            if (++s.catchUpCount >= kMaxCatchUp && s.due <= now) s.due = now + s.period;
             Push(n.slot);
         } else {
             Free(n.slot);

@@ -45,7 +45,9 @@ private:
         MethodArg arg;
         double due = 0;
         double period = 0;
-        uint64_t frame = 0;
+        uint64_t frame = 0;        // frame in which it was scheduled
+        uint64_t catchUpFrame = 0; // frame of the runs counted in catchUpCount
+        int catchUpCount = 0;
         uint32_t generation = 0;
         bool live = false;
     };
