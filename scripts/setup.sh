@@ -9,6 +9,7 @@ packages=(
     libglm-dev nlohmann-json3-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,596 @@
+#include "engine/render/renderer.h"
+
+#include "engine/core/assert.h"
+#include "engine/io/log.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/mesh_cache.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/shader_sources.h"
+#include "engine/render/text_cache.h"
+#include "engine/render/ui_batch.h"
+#include "engine/render/window.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+Camera Camera::Perspective(const glm::vec3& position, const glm::quat& rotation, float fovYDegrees,
+                           float aspect, float nearPlane, float farPlane) {
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
+    return {glm::inverse(world),
+            glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect, nearPlane, farPlane)};
+}
+
+Camera Camera::LookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
+                      float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+    return {glm::lookAtLH(eye, target, up),
+            glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect, nearPlane, farPlane)};
+}
+
+glm::vec3 Camera::Position() const {
+    return glm::vec3(glm::inverse(view)[3]);
+}
+
+namespace {
+
+constexpr float kMinRenderScale = 0.25f;
+constexpr float kMaxRenderScale = 1.0f;
+constexpr int kSeaSubdivisions = 64;
+
+enum class Phase { Idle, Scene, Overlay };
+
+struct MeshCommand {
+    MeshId mesh = 0;
+    glm::mat4 model{1.0f};
+    Material material;
+    float viewDepth = 0.0f; // for back-to-front sorting of blended meshes
+};
+
+struct ParticleBatch {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    ParticleBlend blend = ParticleBlend::Alpha;
+    float softness = 0.5f;
+};
+
+struct Texture {
+    GLuint handle = 0;
+    glm::ivec2 size{0};
+};
+
+} // namespace
+
+struct Renderer::Impl {
+    Window* window = nullptr;
+    RendererSettings settings;
+    SceneLighting lighting;
+    float renderScale = 1.0f;
+    int samples = 0;
+    Phase phase = Phase::Idle;
+    RenderStats stats;
+    RenderStats building;
+
+    MeshCache meshes;
+    std::array<MeshId, 6> primitives{};
+    MeshId seaMesh = 0;
+    std::unordered_map<TextureId, Texture> textures;
+    TextureId nextTexture = 1;
+    GLuint whiteTexture = 0;
+
+    ShaderProgram lit, unlit, sea, particles, ui, blit;
+    RenderTarget target;
+    TextCache text;
+    bool textReady = false;
+    UiBatch uiBatch;
+
+    GLuint emptyVao = 0;
+    GLuint particleVao = 0;
+    GLuint particleCorners = 0;
+    GLuint particleInstances = 0;
+    std::size_t particleCapacity = 0;
+
+    Camera camera;
+    glm::vec4 clearColor{0.0f};
+    std::vector<MeshCommand> opaque;
+    std::vector<MeshCommand> blended;
+    std::vector<Particle> particleData;
+    std::vector<ParticleBatch> particleBatches;
+
+    bool BuildPrograms(std::string* error);
+    void CreateParticleBuffers();
+    ShaderProgram& ProgramFor(ShaderKind kind);
+    void SetFrameUniforms(ShaderProgram& program);
+    void DrawMeshCommand(const MeshCommand& command, ShaderProgram*& current);
+    void DrawParticleBatches();
+    void Composite();
+    GLuint TextureHandle(TextureId id) const;
+};
+
+bool Renderer::Impl::BuildPrograms(std::string* error) {
+    if (!lit.Build("lit", shaders::kMeshVertex, shaders::kLitFragment, error)) return false;
+    if (!unlit.Build("unlit", shaders::kMeshVertex, shaders::kUnlitFragment, error)) return false;
+    if (!sea.Build("sea", shaders::kSeaVertex, shaders::kSeaFragment, error)) return false;
+    if (!particles.Build("particles", shaders::kParticleVertex, shaders::kParticleFragment, error))
+        return false;
+    if (!ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+    if (!blit.Build("blit", shaders::kBlitVertex, shaders::kBlitFragment, error)) return false;
+    lit.DeclareFloat(kFlatnessProperty, 0.6f);
+    lit.DeclareFloat(kEmissionProperty, 0.0f);
+    sea.DeclareFloat(kSeaScrollProperty, 0.0f);
+    sea.DeclareFloat(kSeaTileSizeProperty, 8.0f);
+    sea.DeclareFloat(kSeaWaveHeightProperty, 0.12f);
+    return true;
+}
+
+void Renderer::Impl::CreateParticleBuffers() {
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleCorners);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleInstances);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Particle));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Particle, color)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &emptyVao);
+}
+
+ShaderProgram& Renderer::Impl::ProgramFor(ShaderKind kind) {
+    switch (kind) {
+    case ShaderKind::Lit:
+        return lit;
+    case ShaderKind::Unlit:
+        return unlit;
+    case ShaderKind::Sea:
+        return sea;
+    }
+    return lit;
+}
+
+void Renderer::Impl::SetFrameUniforms(ShaderProgram& program) {
+    const glm::mat4 viewProj = camera.projection * camera.view;
+    glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 eye = camera.Position();
+    glUniform3fv(program.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+    const glm::vec3 toLight = glm::normalize(lighting.toLight);
+    glUniform3fv(program.Uniform("uLightDir"), 1, glm::value_ptr(toLight));
+    glUniform3fv(program.Uniform("uLightColor"), 1, glm::value_ptr(lighting.lightColor));
+    glUniform3fv(program.Uniform("uAmbientSky"), 1, glm::value_ptr(lighting.ambientSky));
+    glUniform3fv(program.Uniform("uAmbientGround"), 1, glm::value_ptr(lighting.ambientGround));
+    glUniform3fv(program.Uniform("uFogColor"), 1, glm::value_ptr(lighting.fogColor));
+    glUniform2f(program.Uniform("uFogRange"), lighting.fogStart,
+                std::max(lighting.fogEnd, lighting.fogStart + 0.001f));
+}
+
+void Renderer::Impl::DrawMeshCommand(const MeshCommand& command, ShaderProgram*& current) {
+    const GpuMesh* mesh = meshes.Find(command.mesh);
+    if (!mesh) return;
+    ShaderProgram& program = ProgramFor(command.material.shader);
+    if (current != &program) {
+        program.Use();
+        SetFrameUniforms(program);
+        current = &program;
+    }
+    glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(command.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(command.model)));
+    glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(program.Property(ShaderPropertyId(kBaseColorProperty)), 1,
+                 glm::value_ptr(command.material.color));
+    program.ApplyFloats(command.material);
+    // A mirroring model matrix flips the winding on screen.
+    const bool mirrored = glm::determinant(glm::mat3(command.model)) < 0.0f;
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    glBindVertexArray(mesh->vao);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++building.drawCalls;
+    building.triangles += mesh->indexCount / 3;
+}
+
+void Renderer::Impl::DrawParticleBatches() {
+    if (particleData.empty()) return;
+    if (particleData.size() > particleCapacity) {
+        particleCapacity = std::max(particleData.size(), particleCapacity * 2);
+        glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity * sizeof(Particle)),
+                     nullptr, GL_STREAM_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(particleData.size() * sizeof(Particle)),
+                    particleData.data());
+
+    particles.Use();
+    const glm::mat4 viewProj = camera.projection * camera.view;
+    glUniformMatrix4fv(particles.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    // The camera's axes in world space are the rows of the view rotation.
+    const glm::vec3 right{camera.view[0][0], camera.view[1][0], camera.view[2][0]};
+    const glm::vec3 up{camera.view[0][1], camera.view[1][1], camera.view[2][1]};
+    glUniform3fv(particles.Uniform("uCameraRight"), 1, glm::value_ptr(right));
+    glUniform3fv(particles.Uniform("uCameraUp"), 1, glm::value_ptr(up));
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBindVertexArray(particleVao);
+    for (const ParticleBatch& batch : particleBatches) {
+        if (batch.blend == ParticleBlend::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(particles.Uniform("uSoftness"), batch.softness);
+        // Instance attributes start at the batch's first particle.
+        glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+        const auto offset = batch.first * sizeof(Particle);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Particle),
+                              reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Particle),
+                              reinterpret_cast<const void*>(offset + offsetof(Particle, color)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count));
+        ++building.drawCalls;
+        building.triangles += static_cast<long long>(batch.count) * 2;
+    }
+    building.particles = static_cast<int>(particleData.size());
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::Composite() {
+    const glm::ivec2 size = window->Size();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    blit.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.Texture());
+    glUniform1i(blit.Uniform("uTexture"), 0);
+    glUniform1f(blit.Uniform("uVignette"), settings.vignette);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++building.drawCalls;
+}
+
+GLuint Renderer::Impl::TextureHandle(TextureId id) const {
+    if (id == 0) return whiteTexture;
+    auto it = textures.find(id);
+    return it == textures.end() ? whiteTexture : it->second.handle;
+}
+
+// -------------------------------------------------------------------------------------------
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Renderer::~Renderer() {
+    Impl& s = *impl_;
+    s.text.Clear();
+    s.meshes.Clear();
+    for (auto& [id, texture] : s.textures)
+        glDeleteTextures(1, &texture.handle);
+    if (s.whiteTexture) glDeleteTextures(1, &s.whiteTexture);
+    glDeleteBuffers(1, &s.particleCorners);
+    glDeleteBuffers(1, &s.particleInstances);
+    glDeleteVertexArrays(1, &s.particleVao);
+    glDeleteVertexArrays(1, &s.emptyVao);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSettings& settings,
+                                           std::string* error) {
+    auto s = std::make_unique<Impl>();
+    s->window = &window;
+    s->settings = settings;
+    if (!s->BuildPrograms(error)) return nullptr;
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    s->samples = std::clamp(settings.msaaSamples, 0, static_cast<int>(maxSamples));
+
+    for (PrimitiveKind kind : {PrimitiveKind::Box, PrimitiveKind::Cylinder, PrimitiveKind::Sphere,
+                               PrimitiveKind::Cone, PrimitiveKind::Plane, PrimitiveKind::Ring})
+        s->primitives[static_cast<std::size_t>(kind)] = s->meshes.Upload(BuildPrimitive(kind));
+    s->seaMesh = s->meshes.Upload(BuildPlane(kSeaSubdivisions));
+    s->CreateParticleBuffers();
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &s->whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, s->whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    s->uiBatch.Init();
+
+    std::string fontError;
+    s->textReady = s->text.Init(settings.fontPath, settings.boldFontPath, &fontError);
+    if (!s->textReady) Log::Error("text disabled: " + fontError);
+
+    if (gl::ReportErrors("renderer set-up")) {
+        *error = "the GL driver reported errors while setting up the renderer";
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(s)));
+}
+
+MeshId Renderer::UploadMesh(const MeshData& mesh, std::string_view name) {
+    return impl_->meshes.Upload(mesh, name);
+}
+
+MeshId Renderer::FindMesh(std::string_view name) const {
+    return impl_->meshes.FindByName(name);
+}
+
+MeshId Renderer::PrimitiveMesh(PrimitiveKind kind) const {
+    return impl_->primitives[static_cast<std::size_t>(kind)];
+}
+
+void Renderer::ReleaseMesh(MeshId id) {
+    impl_->meshes.Release(id);
+}
+
+TextureId Renderer::CreateTexture(const ImageRgba8& image, bool linearFilter) {
+    NB_ASSERT(image.width > 0 && image.height > 0 &&
+                  image.pixels.size() == static_cast<std::size_t>(image.width) *
+                                             static_cast<std::size_t>(image.height) * 4,
+              "texture image must be non-empty with w*h*4 bytes");
+    Texture t;
+    t.size = {image.width, image.height};
+    glGenTextures(1, &t.handle);
+    glBindTexture(GL_TEXTURE_2D, t.handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.pixels.data());
+    const GLint filter = linearFilter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const TextureId id = impl_->nextTexture++;
+    impl_->textures.emplace(id, t);
+    return id;
+}
+
+void Renderer::ReleaseTexture(TextureId id) {
+    auto it = impl_->textures.find(id);
+    if (it == impl_->textures.end()) return;
+    glDeleteTextures(1, &it->second.handle);
+    impl_->textures.erase(it);
+}
+
+void Renderer::SetRenderScale(float scale) {
+    // NaN fails both comparisons of clamp; treat it as full resolution.
+    impl_->renderScale =
+        std::isnan(scale) ? kMaxRenderScale : std::clamp(scale, kMinRenderScale, kMaxRenderScale);
+}
+
+float Renderer::RenderScale() const {
+    return impl_->renderScale;
+}
+
+void Renderer::SetLighting(const SceneLighting& lighting) {
+    impl_->lighting = lighting;
+}
+
+const SceneLighting& Renderer::Lighting() const {
+    return impl_->lighting;
+}
+
+void Renderer::BeginFrame(const Camera& camera, const glm::vec4& clearColor) {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Idle, "BeginFrame called twice without Present");
+    s.phase = Phase::Scene;
+    s.camera = camera;
+    s.clearColor = clearColor;
+    s.opaque.clear();
+    s.blended.clear();
+    s.particleData.clear();
+    s.particleBatches.clear();
+    s.building = {};
+    const glm::vec2 windowSize = glm::vec2(s.window->Size());
+    const glm::ivec2 sceneSize =
+        glm::max(glm::ivec2(glm::round(windowSize * s.renderScale)), glm::ivec2(1));
+    s.target.Ensure(sceneSize, s.samples);
+    s.building.sceneSize = s.target.Size();
+}
+
+void Renderer::DrawMesh(MeshId mesh, const glm::mat4& model, const Material& material) {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Scene, "DrawMesh outside BeginFrame / EndScene");
+    MeshCommand command{mesh, model, material, 0.0f};
+    if (material.color.w < 1.0f) {
+        command.viewDepth = (s.camera.view * model[3]).z;
+        s.blended.push_back(command);
+    } else {
+        s.opaque.push_back(command);
+    }
+}
+
+void Renderer::DrawSea(const glm::mat4& model, float scroll, const glm::vec4& tint) {
+    Material m;
+    m.shader = ShaderKind::Sea;
+    m.color = tint;
+    m.SetFloat(kSeaScrollProperty, scroll);
+    DrawMesh(impl_->seaMesh, model, m);
+}
+
+void Renderer::DrawParticles(std::span<const Particle> particles, ParticleBlend blend,
+                             float softness) {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Scene, "DrawParticles outside BeginFrame / EndScene");
+    if (particles.empty()) return;
+    s.particleBatches.push_back(
+        {s.particleData.size(), particles.size(), blend, std::clamp(softness, 0.0f, 1.0f)});
+    s.particleData.insert(s.particleData.end(), particles.begin(), particles.end());
+}
+
+void Renderer::EndScene() {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Scene, "EndScene without BeginFrame");
+    s.phase = Phase::Overlay;
+
+    s.target.BindForDrawing();
+    glClearColor(s.clearColor.x, s.clearColor.y, s.clearColor.z, s.clearColor.w);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    // Opaque: grouped by program, then mesh, to keep state changes few.
+    std::stable_sort(s.opaque.begin(), s.opaque.end(),
+                     [](const MeshCommand& a, const MeshCommand& b) {
+                         if (a.material.shader != b.material.shader)
+                             return a.material.shader < b.material.shader;
+                         return a.mesh < b.mesh;
+                     });
+    ShaderProgram* current = nullptr;
+    glDisable(GL_BLEND);
+    for (const MeshCommand& c : s.opaque)
+        s.DrawMeshCommand(c, current);
+
+    // Blended: farthest first, without writing depth so they do not hide each other.
+    std::stable_sort(
+        s.blended.begin(), s.blended.end(),
+        [](const MeshCommand& a, const MeshCommand& b) { return a.viewDepth > b.viewDepth; });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshCommand& c : s.blended)
+        s.DrawMeshCommand(c, current);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CW);
+
+    s.DrawParticleBatches();
+    glBindVertexArray(0);
+    s.target.Resolve();
+    s.Composite();
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    s.uiBatch.Begin(s.ui, s.window->Size());
+}
+
+void Renderer::DrawRect(const ScreenRect& rect, const glm::vec4& color, const RectStyle& style) {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Overlay, "DrawRect before EndScene or after Present");
+    if (rect.width <= 0.0f || rect.height <= 0.0f || color.w <= 0.0f) return;
+    s.uiBatch.AddRect(s.TextureHandle(style.texture), rect, color, style.uv, style.cornerRadius);
+}
+
+void Renderer::DrawText(std::string_view text, const glm::vec2& position, const TextStyle& style) {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Overlay, "DrawText before EndScene or after Present");
+    if (!s.textReady) return;
+    const TextImage* image = s.text.Get(text, style.pixelSize, style.bold, style.outlineWidth);
+    if (!image) return;
+    const glm::vec2 size = glm::vec2(image->fillSize);
+    glm::vec2 origin = position;
+    if (style.align == TextAlign::Center) origin.x -= size.x * 0.5f;
+    if (style.align == TextAlign::Right) origin.x -= size.x;
+    if (style.valign == TextVAlign::Middle) origin.y -= size.y * 0.5f;
+    if (style.valign == TextVAlign::Bottom) origin.y -= size.y;
+    origin = glm::round(origin); // whole pixels keep the glyphs sharp
+    const glm::vec4 fullUv{0.0f, 0.0f, 1.0f, 1.0f};
+    auto place = [&](GLuint texture, glm::vec2 at, glm::ivec2 sz, const glm::vec4& color) {
+        s.uiBatch.AddRect(texture, {at.x, at.y, static_cast<float>(sz.x), static_cast<float>(sz.y)},
+                          color, fullUv, 0.0f);
+    };
+    const float outline = static_cast<float>(image->outlineWidth);
+    if (style.shadowColor.w > 0.0f && style.shadowOffset != glm::vec2(0.0f)) {
+        if (image->outline)
+            place(image->outline, origin - outline + style.shadowOffset, image->outlineSize,
+                  style.shadowColor);
+        else
+            place(image->fill, origin + style.shadowOffset, image->fillSize, style.shadowColor);
+    }
+    if (image->outline)
+        place(image->outline, origin - outline, image->outlineSize, style.outlineColor);
+    place(image->fill, origin, image->fillSize, style.color);
+}
+
+void Renderer::DrawText(std::string_view text, const glm::vec2& position, int pixelSize,
+                        const glm::vec4& color, TextAlign align) {
+    TextStyle style;
+    style.pixelSize = pixelSize;
+    style.color = color;
+    style.align = align;
+    DrawText(text, position, style);
+}
+
+glm::vec2 Renderer::MeasureText(std::string_view text, int pixelSize, bool bold) {
+    return glm::vec2(impl_->text.Measure(text, pixelSize, bold));
+}
+
+bool Renderer::ReadPixels(ImageRgba8* image) {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Overlay, "ReadPixels must come between EndScene and Present");
+    s.uiBatch.Flush();
+    const glm::ivec2 size = s.window->Size();
+    if (size.x <= 0 || size.y <= 0) return false;
+    image->width = size.x;
+    image->height = size.y;
+    image->pixels.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4,
+                         0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+    if (gl::ReportErrors("reading the window's pixels")) return false;
+    // GL rows run bottom to top; images run top to bottom.
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    for (int y = 0; y < size.y / 2; ++y)
+        std::swap_ranges(image->pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         image->pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         image->pixels.begin() +
+                             static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+    for (std::size_t i = 3; i < image->pixels.size(); i += 4)
+        image->pixels[i] = 255;
+    return true;
+}
+
+bool Renderer::SaveScreenshotPNG(const std::string& path) {
+    ImageRgba8 image;
+    if (!ReadPixels(&image)) {
+        Log::Error("screenshot '" + path + "' not saved: the window's pixels could not be read");
+        return false;
+    }
+    std::string error;
+    if (!WritePngFile(path, image, &error)) {
+        Log::Error("screenshot not saved: " + error + " (check that the folder exists)");
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Present() {
+    Impl& s = *impl_;
+    NB_ASSERT(s.phase == Phase::Overlay, "Present without EndScene");
+    s.uiBatch.Flush();
+    s.building.drawCalls += s.uiBatch.TakeDrawCount();
+    s.text.EndFrame();
+    gl::ReportErrors("the frame");
+    s.window->SwapBuffers();
+    s.stats = s.building;
+    s.phase = Phase::Idle;
+}
+
+const RenderStats& Renderer::Stats() const {
+    return impl_->stats;
+}
+
+} // namespace engine
