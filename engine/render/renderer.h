@@ -52,9 +52,9 @@ struct Camera {
 /// The light of the 3D pass: one sun, a sky/ground ambient and distance fog.
 struct SceneLighting {
     glm::vec3 toLight{-0.45f, 0.85f, -0.30f};     ///< direction toward the sun (normalised on use)
-    glm::vec3 lightColor{1.00f, 0.95f, 0.86f};    ///< sun colour and strength
-    glm::vec3 ambientSky{0.52f, 0.66f, 0.80f};    ///< ambient from above
-    glm::vec3 ambientGround{0.22f, 0.28f, 0.36f}; ///< ambient from below
+    glm::vec3 lightColor{0.95f, 0.90f, 0.80f};    ///< sun colour and strength
+    glm::vec3 ambientSky{0.40f, 0.48f, 0.58f};    ///< ambient from above (also the rim tint)
+    glm::vec3 ambientGround{0.18f, 0.21f, 0.26f}; ///< ambient from below
     glm::vec3 fogColor{0.60f, 0.80f, 0.90f};      ///< colour far things fade to
     float fogStart = 35.0f;                       ///< world units from the camera
     float fogEnd = 110.0f;                        ///< world units from the camera

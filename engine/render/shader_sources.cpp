@@ -55,7 +55,7 @@ void main() {
     vec3 h = normalize(uLightDir + viewDir);
     color += uLightColor * pow(max(dot(n, h), 0.0), 48.0) * 0.18 * step(0.0, ndl);
     float rim = pow(1.0 - max(dot(n, viewDir), 0.0), 4.0);
-    color += uAmbientSky * rim * 0.25;
+    color += uAmbientSky * rim * 0.35;
     color = mix(color, base, clamp(_Emission, 0.0, 1.0));
 
     float fog = smoothstep(uFogRange.x, uFogRange.y, distance(uCameraPos, vWorldPos));
@@ -105,7 +105,6 @@ uniform float Vector1_10DBD072;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
@@ -161,7 +160,7 @@ void main() {
     color = mix(color, foam, foamAmount);
 
     float fresnel = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0);
-    color = mix(color, uAmbientSky, fresnel * 0.35);
+    color = mix(color, uFogColor, fresnel * 0.35); // grazing angles mirror the hazy horizon
     vec3 h = normalize(uLightDir + viewDir);
     color += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5;
 

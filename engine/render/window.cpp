@@ -117,7 +117,9 @@ void Window::SwapBuffers() {
 std::string Window::GlVersion() const {
     const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return std::string(v ? v : "?") + " / " + (r ? r : "?");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return std::string(v ? v : "?") + " / " + (r ? r : "?") + " / SDL video " +
+           (driver ? driver : "?");
 }
 
 void Window::RefreshSize() {

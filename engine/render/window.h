@@ -54,7 +54,7 @@ public:
     void Resize(int width, int height);
     /// Shows the back buffer.
     void SwapBuffers();
-    /// The GL ES version string of the context (for logs).
+    /// GL ES version, renderer and SDL video driver of the context, for logs.
     std::string GlVersion() const;
 
 private:

@@ -111,10 +111,24 @@ private:
                            glm::vec3(1, 0, 0));
     }
 
+    // A soft dark patch on the water under a hull: two translucent discs, the wider one fainter.
+    void ContactShadow(glm::vec3 at, glm::vec2 size) {
+        Material m;
+        m.shader = engine::ShaderKind::Unlit;
+        for (float grow : {1.25f, 1.08f}) {
+            m.color = Rgb(0.02f, 0.12f, 0.22f, 0.16f);
+            r_.DrawMesh(cylinder_,
+                        glm::scale(glm::translate(glm::mat4(1.0f), at + glm::vec3(0, 0.13f, 0)),
+                                   {size.x * grow, 0.01f, size.y * grow}),
+                        m);
+        }
+    }
+
     void DrawPlayerShip(float t) {
+        ContactShadow({0.0f, 0.0f, 0.0f}, {9.0f, 2.6f});
         const Part ship{Rocking({0.0f, 0.0f, 0.0f}, t, 0.0f, 0.8f)};
         const glm::vec4 hull = Rgb(0.42f, 0.53f, 0.66f);
-        const glm::vec4 deck = Rgb(0.80f, 0.72f, 0.58f);
+        const glm::vec4 deck = Rgb(0.76f, 0.64f, 0.48f);
         const glm::vec4 white = Rgb(0.93f, 0.94f, 0.96f);
         // Waterline band, hull, then rounded ends made of upright cylinders.
         Mesh(box_, ship.Place({0, -0.05f, 0}, {6.8f, 0.35f, 2.25f}), Rgb(0.70f, 0.22f, 0.20f));
@@ -167,6 +181,7 @@ private:
     }
 
     void DrawEnemy(float t, glm::vec3 at, float phase) {
+        ContactShadow(at + glm::vec3(0, 0, 0.1f), {2.0f, 4.4f});
         const Part ship{Rocking(at, t, phase, 1.2f)};
         const glm::vec4 red = Rgb(0.86f, 0.24f, 0.20f);
         const glm::vec4 redDark = Rgb(0.50f, 0.12f, 0.12f);
@@ -206,12 +221,18 @@ private:
         };
         wake({kLaneX[0], 0.0f, 15.4f}, 1.0f, 1.2f, 14, 0.0f);
         wake({kLaneX[2], 0.0f, 20.9f}, 1.0f, 1.2f, 14, 1.0f);
-        // Spray along the player's hull.
-        for (int i = 0; i < 24; ++i) {
-            const float x = -4.2f + static_cast<float>(i) * 0.365f;
+        // Spray along the player's hull, scattered so it does not read as a row of beads.
+        auto hash = [](int i) {
+            return std::fmod(std::sin(static_cast<float>(i) * 12.9898f) * 43758.545f, 1.0f);
+        };
+        for (int i = 0; i < 40; ++i) {
+            const float x = -4.4f + 8.8f * std::abs(hash(i));
+            const float side = i % 3 == 0 ? -1.0f : 1.0f;
             const float bob = 0.5f + 0.5f * std::sin(t * 4.0f + static_cast<float>(i) * 1.7f);
-            foam.push_back({{x, 0.1f, 1.25f + 0.1f * bob}, 0.45f + 0.25f * bob, {1, 1, 1, 0.55f}});
-            foam.push_back({{x, 0.1f, -1.25f - 0.1f * bob}, 0.4f + 0.2f * bob, {1, 1, 1, 0.45f}});
+            const float out = 0.2f * std::abs(hash(i + 100)) + 0.1f * bob;
+            foam.push_back({{x, 0.1f, side * (1.15f + out)},
+                            0.25f + 0.35f * std::abs(hash(i + 200)) + 0.15f * bob,
+                            {1, 1, 1, 0.35f + 0.3f * std::abs(hash(i + 300))}});
         }
         r_.DrawParticles(foam, engine::ParticleBlend::Alpha, 0.6f);
 
@@ -280,16 +301,18 @@ void DrawHud(Renderer& r, glm::ivec2 size) {
     icon.bold = true;
     r.DrawText("\xE2\x86\xBB", {button.x + b * 0.5f, button.y + b * 0.5f}, icon); // U+21BB
 
-    // Tutorial hint near the bottom, over the sea below the player's ship.
-    const float panelW = 400 * u, panelH = 64 * u;
-    const engine::ScreenRect panel{(w - panelW) * 0.5f, static_cast<float>(size.y) - 120 * u,
-                                   panelW, panelH};
-    r.DrawRect(panel, Rgb(0.04f, 0.12f, 0.22f, 0.55f), {0, panelH * 0.5f});
+    // Tutorial hint near the bottom, over the sea below the player's ship; the panel fits the
+    // text with even padding.
     engine::TextStyle hint;
     hint.pixelSize = px(28);
     hint.bold = true;
-    hint.color = Rgb(1, 1, 1);
-    r.DrawText("Tap a gun to send a crew", {w * 0.5f, panel.y + panelH * 0.5f}, hint);
+    const char* hintText = "Tap a gun to send a crew";
+    const glm::vec2 textSize = r.MeasureText(hintText, hint.pixelSize, true);
+    const float panelW = textSize.x + 56 * u, panelH = 64 * u;
+    const engine::ScreenRect panel{(w - panelW) * 0.5f, static_cast<float>(size.y) - 120 * u,
+                                   panelW, panelH};
+    r.DrawRect(panel, Rgb(0.04f, 0.12f, 0.22f, 0.55f), {0, panelH * 0.5f});
+    r.DrawText(hintText, {w * 0.5f, panel.y + panelH * 0.5f}, hint);
 }
 
 } // namespace
