@@ -1,0 +1,56 @@
+#pragma once
+// Command-line options of the game executable (`navalbattle [options]`). Every later feature
+// keeps these; the README lists them.
+//
+//   --headless            no window: fixed time step, as fast as the machine goes
+//   --data-dir DIR        saved progress and analytics go to DIR (default: the user's data dir)
+//   --assets DIR          the assets folder (default: the one the game was built from)
+//   --seed N              seeds the shared random sequence (unsigned 64-bit)
+//   --dt SECONDS          fixed frame step, > 0 (default 1/60)
+//   --frames N            stop after N frames
+//   --seconds S           stop once S seconds of unscaled time have run
+//   --log FILE            the engine log goes to FILE (appended) instead of stdout
+//   --screen WxH          headless screen size in pixels (default 1080x1920)
+//   --input FILE          pointer script (see pointer_script.h)
+//   --dump-state FILE     write the scene state as JSON at exit (see state_dump.h)
+//   --help                print the usage and exit
+// "--name value" and "--name=value" are both accepted. With --frames and --seconds both given
+// the run stops at whichever comes first.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct GameOptions {
+    bool headless = false;
+    std::string dataDir;   ///< empty: the default data directory
+    std::string assetsDir; ///< empty: the default assets folder
+    std::optional<uint64_t> seed;
+    double dt = 1.0 / 60.0;
+    std::optional<uint64_t> frames;
+    std::optional<double> seconds;
+    std::string logFile;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string inputFile;
+    std::string dumpStateFile;
+    bool help = false;
+};
+
+/// The outcome of reading the command line: the options, or the first problem as one line.
+struct ParsedOptions {
+    GameOptions options;
+    std::string error; ///< empty on success
+    bool ok() const { return error.empty(); }
+};
+
+/// Reads the options after the program name.
+ParsedOptions ParseGameOptions(const std::vector<std::string>& args);
+
+/// The usage text printed by --help and after an option error.
+std::string GameUsage(const std::string& program);
+
+} // namespace app
