@@ -1,0 +1,542 @@
+#include "engine/render/gltf_loader.h"
+
+#include "engine/io/asset_path.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::uint32_t kGlbMagic = 0x46546C67; // "glTF"
+constexpr std::uint32_t kChunkJson = 0x4E4F534A;
+constexpr std::uint32_t kChunkBin = 0x004E4942;
+constexpr int kMaxNodeDepth = 64;
+
+struct Reader {
+    std::string file;
+    std::vector<std::string> buffers;
+    const Json* root = nullptr;
+
+    ContentError Error(std::string path, std::string message) const {
+        return ContentError{file, 0, 0, std::move(path), std::move(message)};
+    }
+};
+
+std::uint32_t ReadLe32(std::string_view b, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4); // glb is little-endian, as are our targets
+    return v;
+}
+
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    while (!text.empty() && text.back() == '=')
+        text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size() * 3 / 4);
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0) return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFFu));
+        }
+    }
+    return out;
+}
+
+// Non-negative integer member, or `fallback` when absent.
+std::optional<std::uint64_t> Index(const Json& object, const char* key, std::uint64_t fallback) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_number_unsigned()) return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
+const Json* Element(const Json& root, const char* array, std::uint64_t index) {
+    auto it = root.find(array);
+    if (it == root.end() || !it->is_array() || index >= it->size()) return nullptr;
+    const Json& e = (*it)[index];
+    return e.is_object() ? &e : nullptr;
+}
+
+Result<void> LoadBuffers(Reader& r, std::string_view glbBin, bool isGlb,
+                         const GltfBufferReader& readBuffer) {
+    auto it = r.root->find("buffers");
+    if (it == r.root->end()) return {};
+    if (!it->is_array()) return r.Error("buffers", "must be an array");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const std::string path = "buffers[" + std::to_string(i) + "]";
+        const Json& b = (*it)[i];
+        if (!b.is_object()) return r.Error(path, "must be an object");
+        const auto length = Index(b, "byteLength", UINT64_MAX);
+        if (!length || *length == UINT64_MAX)
+            return r.Error(path + ".byteLength", "must be a non-negative integer");
+        std::string data;
+        auto uri = b.find("uri");
+        if (uri == b.end()) {
+            if (!isGlb || i != 0)
+                return r.Error(path, "has no uri and is not the .glb binary chunk");
+            data = std::string(glbBin);
+        } else if (!uri->is_string()) {
+            return r.Error(path + ".uri", "must be a string");
+        } else {
+            const std::string& u = uri->get_ref<const std::string&>();
+            if (u.rfind("data:", 0) == 0) {
+                const std::size_t comma = u.find(',');
+                if (comma == std::string::npos ||
+                    u.substr(0, comma).find(";base64") == std::string::npos)
+                    return r.Error(path + ".uri", "data URI must be base64");
+                auto decoded = DecodeBase64(std::string_view(u).substr(comma + 1));
+                if (!decoded) return r.Error(path + ".uri", "data URI is not valid base64");
+                data = std::move(*decoded);
+            } else {
+                if (auto check = CheckAssetReference(u); !check)
+                    return r.Error(path + ".uri",
+                                   "buffer file '" + u +
+                                       "' must be a plain relative name beside the model: " +
+                                       check.error().message);
+                if (!readBuffer)
+                    return r.Error(path + ".uri",
+                                   "external buffer '" + u + "' cannot be read here");
+                auto bytes = readBuffer(u);
+                if (!bytes) return bytes.error();
+                data = std::move(bytes).value();
+            }
+        }
+        if (data.size() < *length)
+            return r.Error(path, "holds " + std::to_string(data.size()) +
+                                     " bytes, byteLength says " + std::to_string(*length));
+        data.resize(static_cast<std::size_t>(*length));
+        r.buffers.push_back(std::move(data));
+    }
+    return {};
+}
+
+struct Accessor {
+    const char* data = nullptr; // first element
+    std::size_t count = 0;
+    std::size_t stride = 0;
+    int componentType = 0;
+    int components = 0;
+    bool normalized = false;
+};
+
+int ComponentSize(int type) {
+    switch (type) {
+    case 5120:
+    case 5121:
+        return 1; // byte, unsigned byte
+    case 5122:
+    case 5123:
+        return 2; // short, unsigned short
+    case 5125:
+    case 5126:
+        return 4; // unsigned int, float
+    default:
+        return 0;
+    }
+}
+
+int ComponentCount(const std::string& type) {
+    if (type == "SCALAR") return 1;
+    if (type == "VEC2") return 2;
+    if (type == "VEC3") return 3;
+    if (type == "VEC4") return 4;
+    return 0;
+}
+
+Result<Accessor> ReadAccessor(const Reader& r, std::uint64_t index) {
+    const std::string path = "accessors[" + std::to_string(index) + "]";
+    const Json* a = Element(*r.root, "accessors", index);
+    if (!a) return r.Error(path, "does not exist");
+    if (a->contains("sparse"))
+        return r.Error(path + ".sparse", "sparse accessors are not supported");
+    Accessor out;
+    const auto viewIndex = Index(*a, "bufferView", UINT64_MAX);
+    const auto offset = Index(*a, "byteOffset", 0);
+    const auto count = Index(*a, "count", UINT64_MAX);
+    const auto componentType = Index(*a, "componentType", 0);
+    if (!viewIndex || *viewIndex == UINT64_MAX) return r.Error(path + ".bufferView", "is required");
+    if (!offset) return r.Error(path + ".byteOffset", "must be a non-negative integer");
+    if (!count || *count == UINT64_MAX || *count == 0)
+        return r.Error(path + ".count", "must be a positive integer");
+    auto type = a->find("type");
+    out.components =
+        type != a->end() && type->is_string() ? ComponentCount(type->get<std::string>()) : 0;
+    out.componentType = componentType ? static_cast<int>(*componentType) : 0;
+    const int componentSize = ComponentSize(out.componentType);
+    if (out.components == 0) return r.Error(path + ".type", "must be SCALAR, VEC2, VEC3 or VEC4");
+    if (componentSize == 0)
+        return r.Error(path + ".componentType", "is not a known component type");
+    out.normalized = a->value("normalized", false);
+
+    const std::string viewPath = "bufferViews[" + std::to_string(*viewIndex) + "]";
+    const Json* v = Element(*r.root, "bufferViews", *viewIndex);
+    if (!v) return r.Error(path + ".bufferView", "names " + viewPath + ", which does not exist");
+    const auto buffer = Index(*v, "buffer", UINT64_MAX);
+    const auto viewOffset = Index(*v, "byteOffset", 0);
+    const auto viewLength = Index(*v, "byteLength", UINT64_MAX);
+    const auto stride = Index(*v, "byteStride", 0);
+    if (!buffer || *buffer >= r.buffers.size())
+        return r.Error(viewPath + ".buffer", "names no loaded buffer");
+    if (!viewOffset || !viewLength || *viewLength == UINT64_MAX || !stride)
+        return r.Error(viewPath, "needs non-negative byteOffset, byteLength and byteStride");
+    const std::string& bytes = r.buffers[*buffer];
+    if (*viewOffset > bytes.size() || *viewLength > bytes.size() - *viewOffset)
+        return r.Error(viewPath, "reaches past the end of its buffer");
+
+    const std::uint64_t elementSize =
+        static_cast<std::uint64_t>(componentSize) * static_cast<std::uint64_t>(out.components);
+    out.stride =
+        *stride ? static_cast<std::size_t>(*stride) : static_cast<std::size_t>(elementSize);
+    if (out.stride < elementSize || out.stride > 252)
+        return r.Error(viewPath + ".byteStride", "is out of range");
+    // Everything up to the end of the last element must lie inside the view.
+    const std::uint64_t span = *offset + (*count - 1) * out.stride + elementSize;
+    if (*offset > *viewLength || span > *viewLength || (*count - 1) > *viewLength)
+        return r.Error(path, "reaches past the end of " + viewPath);
+    if (*offset % static_cast<std::uint64_t>(componentSize) != 0)
+        return r.Error(path + ".byteOffset", "is not aligned to its component size");
+    out.data = bytes.data() + *viewOffset + *offset;
+    out.count = static_cast<std::size_t>(*count);
+    return out;
+}
+
+float Component(const Accessor& a, std::size_t element, int component) {
+    const char* p = a.data + element * a.stride +
+                    static_cast<std::size_t>(component * ComponentSize(a.componentType));
+    switch (a.componentType) {
+    case 5126: {
+        float f;
+        std::memcpy(&f, p, 4);
+        return f;
+    }
+    case 5121: {
+        std::uint8_t v;
+        std::memcpy(&v, p, 1);
+        return a.normalized ? v / 255.0f : v;
+    }
+    case 5123: {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return a.normalized ? v / 65535.0f : v;
+    }
+    case 5120: {
+        std::int8_t v;
+        std::memcpy(&v, p, 1);
+        return a.normalized ? std::max(v / 127.0f, -1.0f) : v;
+    }
+    case 5122: {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return a.normalized ? std::max(v / 32767.0f, -1.0f) : v;
+    }
+    case 5125: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return static_cast<float>(v);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+std::uint32_t IndexValue(const Accessor& a, std::size_t element) {
+    const char* p = a.data + element * a.stride;
+    switch (a.componentType) {
+    case 5121: {
+        std::uint8_t v;
+        std::memcpy(&v, p, 1);
+        return v;
+    }
+    case 5123: {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std::string& path) {
+    if (primitive.value("mode", 4) != 4)
+        return r.Error(path + ".mode", "only triangle lists (mode 4) are supported");
+    auto attributes = primitive.find("attributes");
+    if (attributes == primitive.end() || !attributes->is_object())
+        return r.Error(path + ".attributes", "is required");
+    auto accessorOf = [&](const char* name) -> std::optional<std::uint64_t> {
+        auto it = attributes->find(name);
+        if (it == attributes->end() || !it->is_number_unsigned()) return std::nullopt;
+        return it->get<std::uint64_t>();
+    };
+    const auto positionIndex = accessorOf("POSITION");
+    if (!positionIndex) return r.Error(path + ".attributes.POSITION", "is required");
+    auto positions = ReadAccessor(r, *positionIndex);
+    if (!positions) return positions.error();
+    const Accessor& pos = positions.value();
+    if (pos.components != 3 || pos.componentType != 5126)
+        return r.Error(path + ".attributes.POSITION", "must be VEC3 of floats");
+
+    std::optional<Accessor> normals, uvs;
+    if (auto n = accessorOf("NORMAL")) {
+        auto a = ReadAccessor(r, *n);
+        if (!a) return a.error();
+        if (a.value().components != 3 || a.value().componentType != 5126 ||
+            a.value().count != pos.count)
+            return r.Error(path + ".attributes.NORMAL", "must be VEC3 of floats, one per position");
+        normals = a.value();
+    }
+    if (auto t = accessorOf("TEXCOORD_0")) {
+        auto a = ReadAccessor(r, *t);
+        if (!a) return a.error();
+        const int type = a.value().componentType;
+        if (a.value().components != 2 || a.value().count != pos.count ||
+            !(type == 5126 || ((type == 5121 || type == 5123) && a.value().normalized)))
+            return r.Error(path + ".attributes.TEXCOORD_0",
+                           "must be VEC2 of floats or normalized integers, one per position");
+        uvs = a.value();
+    }
+
+    std::vector<std::uint32_t> indices;
+    if (auto it = primitive.find("indices"); it != primitive.end()) {
+        if (!it->is_number_unsigned())
+            return r.Error(path + ".indices", "must be an accessor index");
+        auto a = ReadAccessor(r, it->get<std::uint64_t>());
+        if (!a) return a.error();
+        const int type = a.value().componentType;
+        if (a.value().components != 1 || !(type == 5121 || type == 5123 || type == 5125))
+            return r.Error(path + ".indices", "must be SCALAR unsigned integers");
+        indices.resize(a.value().count);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            indices[i] = IndexValue(a.value(), i);
+            if (indices[i] >= pos.count)
+                return r.Error(path + ".indices", "index " + std::to_string(indices[i]) +
+                                                      " is past the " + std::to_string(pos.count) +
+                                                      " vertices");
+        }
+    } else {
+        indices.resize(pos.count);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<std::uint32_t>(i);
+    }
+    if (indices.size() % 3 != 0) return r.Error(path, "index count is not a multiple of 3");
+
+    auto vec3 = [](const Accessor& a, std::size_t i) {
+        return glm::vec3(Component(a, i, 0), Component(a, i, 1), Component(a, i, 2));
+    };
+    MeshData mesh;
+    if (normals) {
+        for (std::size_t i = 0; i < pos.count; ++i) {
+            mesh.positions.push_back(vec3(pos, i));
+            const glm::vec3 n = vec3(*normals, i);
+            mesh.normals.push_back(glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 1, 0));
+            if (uvs) mesh.uvs.emplace_back(Component(*uvs, i, 0), Component(*uvs, i, 1));
+        }
+        mesh.indices = std::move(indices);
+    } else {
+        // No normals: give each triangle its own corners and its face normal.
+        for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+            const glm::vec3 a = vec3(pos, indices[t]), b = vec3(pos, indices[t + 1]),
+                            c = vec3(pos, indices[t + 2]);
+            const glm::vec3 cross = glm::cross(b - a, c - a);
+            const glm::vec3 n =
+                glm::length(cross) > 0.0f ? glm::normalize(cross) : glm::vec3(0, 1, 0);
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t src = indices[t + static_cast<std::size_t>(k)];
+                mesh.positions.push_back(vec3(pos, src));
+                mesh.normals.push_back(n);
+                if (uvs) mesh.uvs.emplace_back(Component(*uvs, src, 0), Component(*uvs, src, 1));
+                mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size() - 1));
+            }
+        }
+    }
+    return mesh;
+}
+
+Result<glm::mat4> LocalTransform(const Reader& r, const Json& node, const std::string& path) {
+    auto numbers = [](const Json& j, std::size_t n, float* out) {
+        if (!j.is_array() || j.size() != n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!j[i].is_number()) return false;
+            out[i] = j[i].get<float>();
+        }
+        return true;
+    };
+    if (auto m = node.find("matrix"); m != node.end()) {
+        float v[16];
+        if (!numbers(*m, 16, v)) return r.Error(path + ".matrix", "must be 16 numbers");
+        return glm::make_mat4(v); // column-major, as glm
+    }
+    float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
+    if (auto it = node.find("translation"); it != node.end() && !numbers(*it, 3, t))
+        return r.Error(path + ".translation", "must be 3 numbers");
+    if (auto it = node.find("rotation"); it != node.end() && !numbers(*it, 4, q))
+        return r.Error(path + ".rotation", "must be 4 numbers (x, y, z, w)");
+    if (auto it = node.find("scale"); it != node.end() && !numbers(*it, 3, s))
+        return r.Error(path + ".scale", "must be 3 numbers");
+    glm::quat rotation(q[3], q[0], q[1], q[2]); // glm takes w first
+    if (glm::length(rotation) > 0.0f) rotation = glm::normalize(rotation);
+    return glm::translate(glm::mat4(1.0f), glm::make_vec3(t)) * glm::mat4_cast(rotation) *
+           glm::scale(glm::mat4(1.0f), glm::make_vec3(s));
+}
+
+Result<void> AddNode(const Reader& r, std::uint64_t index, const glm::mat4& parent, int depth,
+                     MeshData& out) {
+    const std::string path = "nodes[" + std::to_string(index) + "]";
+    if (depth > kMaxNodeDepth)
+        return r.Error(path, "node tree is deeper than 64 levels (a cycle?)");
+    const Json* node = Element(*r.root, "nodes", index);
+    if (!node) return r.Error(path, "does not exist");
+    auto local = LocalTransform(r, *node, path);
+    if (!local) return local.error();
+    const glm::mat4 world = parent * local.value();
+    if (auto m = node->find("mesh"); m != node->end()) {
+        if (!m->is_number_unsigned()) return r.Error(path + ".mesh", "must be a mesh index");
+        const std::string meshPath = "meshes[" + std::to_string(m->get<std::uint64_t>()) + "]";
+        const Json* mesh = Element(*r.root, "meshes", m->get<std::uint64_t>());
+        if (!mesh) return r.Error(path + ".mesh", "names " + meshPath + ", which does not exist");
+        auto primitives = mesh->find("primitives");
+        if (primitives == mesh->end() || !primitives->is_array())
+            return r.Error(meshPath + ".primitives", "must be an array");
+        for (std::size_t p = 0; p < primitives->size(); ++p) {
+            const std::string primPath = meshPath + ".primitives[" + std::to_string(p) + "]";
+            if (!(*primitives)[p].is_object()) return r.Error(primPath, "must be an object");
+            auto part = ReadPrimitive(r, (*primitives)[p], primPath);
+            if (!part) return part.error();
+            // Mirror X into the engine's left-handed axes; Append fixes the winding.
+            out.Append(part.value(), glm::scale(glm::mat4(1.0f), {-1.0f, 1.0f, 1.0f}) * world);
+        }
+    }
+    if (auto children = node->find("children"); children != node->end()) {
+        if (!children->is_array()) return r.Error(path + ".children", "must be an array");
+        for (const Json& c : *children) {
+            if (!c.is_number_unsigned())
+                return r.Error(path + ".children", "must hold node indices");
+            if (auto added = AddNode(r, c.get<std::uint64_t>(), world, depth + 1, out); !added)
+                return added;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Result<MeshData> ParseGltf(std::string_view bytes, const std::string& displayName,
+                           const GltfBufferReader& readBuffer) {
+    Reader r;
+    r.file = displayName;
+    std::string_view jsonText = bytes;
+    std::string_view bin;
+    const bool isGlb = bytes.size() >= 4 && ReadLe32(bytes, 0) == kGlbMagic;
+    if (isGlb) {
+        if (bytes.size() < 20) return r.Error("", ".glb file is truncated");
+        if (ReadLe32(bytes, 4) != 2) return r.Error("", ".glb container version must be 2");
+        const std::size_t total = std::min<std::size_t>(ReadLe32(bytes, 8), bytes.size());
+        std::size_t at = 12;
+        jsonText = {};
+        while (at + 8 <= total) {
+            const std::size_t length = ReadLe32(bytes, at);
+            const std::uint32_t type = ReadLe32(bytes, at + 4);
+            if (length > total - at - 8)
+                return r.Error("", ".glb chunk reaches past the end of the file");
+            const std::string_view chunk = bytes.substr(at + 8, length);
+            if (type == kChunkJson && jsonText.empty())
+                jsonText = chunk;
+            else if (type == kChunkBin && bin.empty())
+                bin = chunk;
+            at += 8 + ((length + 3) & ~std::size_t{3});
+        }
+        if (jsonText.empty()) return r.Error("", ".glb file has no JSON chunk");
+    }
+    const Json root = Json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return r.Error("", "is not valid glTF JSON");
+    r.root = &root;
+    auto asset = root.find("asset");
+    if (asset == root.end() || !asset->is_object() || !asset->contains("version") ||
+        !(*asset)["version"].is_string() ||
+        (*asset)["version"].get<std::string>().rfind("2.", 0) != 0)
+        return r.Error("asset.version", "must be \"2.0\" (only glTF 2 models are read)");
+    if (auto loaded = LoadBuffers(r, bin, isGlb, readBuffer); !loaded) return loaded.error();
+
+    MeshData mesh;
+    std::vector<std::uint64_t> roots;
+    if (auto scenes = root.find("scenes");
+        scenes != root.end() && scenes->is_array() && !scenes->empty()) {
+        const auto sceneIndex = Index(root, "scene", 0);
+        if (!sceneIndex || *sceneIndex >= scenes->size()) return r.Error("scene", "names no scene");
+        const Json& scene = (*scenes)[*sceneIndex];
+        if (auto nodes = scene.find("nodes");
+            scene.is_object() && nodes != scene.end() && nodes->is_array()) {
+            for (const Json& n : *nodes) {
+                if (!n.is_number_unsigned())
+                    return r.Error("scenes.nodes", "must hold node indices");
+                roots.push_back(n.get<std::uint64_t>());
+            }
+        }
+    } else if (auto nodes = root.find("nodes"); nodes != root.end() && nodes->is_array()) {
+        // No scene list: every node that is nobody's child is a root.
+        std::vector<bool> isChild(nodes->size(), false);
+        for (const Json& n : *nodes)
+            if (n.is_object() && n.contains("children") && n["children"].is_array())
+                for (const Json& c : n["children"])
+                    if (c.is_number_unsigned() && c.get<std::uint64_t>() < isChild.size())
+                        isChild[c.get<std::size_t>()] = true;
+        for (std::size_t i = 0; i < isChild.size(); ++i)
+            if (!isChild[i]) roots.push_back(i);
+    }
+    for (std::uint64_t n : roots)
+        if (auto added = AddNode(r, n, glm::mat4(1.0f), 0, mesh); !added) return added.error();
+    if (mesh.TriangleCount() == 0) return r.Error("meshes", "the model has no triangles to draw");
+    return mesh;
+}
+
+Result<MeshData> LoadGltfFile(const std::filesystem::path& path, const std::string& displayName) {
+    auto bytes = ReadTextFile(path, displayName);
+    if (!bytes) return bytes.error();
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(path, ec).parent_path();
+    // The reference has been checked to be relative and free of "..", so only a symbolic link
+    // could lead out of the model's folder; the resolved path is checked for that.
+    GltfBufferReader reader = [&](std::string_view reference) -> Result<std::string> {
+        const std::string name = displayName + " buffer '" + std::string(reference) + "'";
+        std::error_code e;
+        const std::filesystem::path target =
+            std::filesystem::weakly_canonical(folder / std::string(reference), e);
+        const auto [end, _] =
+            std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+        if (e || end != folder.end())
+            return ContentError{displayName, 0, 0, "buffers",
+                                name + " leads outside the model's folder"};
+        return ReadTextFile(target, name);
+    };
+    return ParseGltf(bytes.value(), displayName, reader);
+}
+
+} // namespace engine
