@@ -37,11 +37,14 @@ template <class T> class [[nodiscard]] Result {
                   "Result of an error is ambiguous");
 
 public:
+    /// A successful result holding `value`.
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    /// A failed result.
     Result(ContentError error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     /// True when the result holds a value.
     bool ok() const { return state_.index() == 0; }
+    /// Same as ok().
     explicit operator bool() const { return ok(); }
 
     /// The value; asserts when the result is an error.
@@ -73,11 +76,14 @@ private:
 /// A result without a value: success, or the error. Default-constructed it is a success.
 template <> class [[nodiscard]] Result<void> {
 public:
+    /// A success.
     Result() = default;
+    /// A failure.
     Result(ContentError error) : error_(std::move(error)), failed_(true) {}
 
     /// True on success.
     bool ok() const { return !failed_; }
+    /// Same as ok().
     explicit operator bool() const { return ok(); }
     /// The error; asserts on success.
     const ContentError& error() const {

@@ -236,7 +236,6 @@ private:
         return memoColumn_;
     }
     Pos Here() { return {line_, ColumnOf(pos_)}; }
-    Pos At(std::size_t offset) { return {line_, ColumnOf(offset)}; }
 
     void SkipWhitespace() {
         while (pos_ < text_.size()) {
@@ -490,8 +489,8 @@ private:
             if (c == '\n' || c == '\r')
                 return FailBool("line break inside a string (missing closing quote?)");
             if (c < 0x20)
-                return FailBool("control character " + Describe(pos_) +
-                                " inside a string (write it as an escape such as \\t)");
+                return FailBool("control character (" + Describe(pos_) +
+                                ") inside a string (write it as an escape such as \\t)");
             if (c >= 0x80) {
                 std::size_t n = Utf8SequenceLength();
                 if (n == 0) return FailBool("invalid UTF-8 " + Describe(pos_) + " in a string");
@@ -724,6 +723,14 @@ Result<JsonDocument> ParseJson(std::string_view text, std::string fileName) {
 // ClosestName
 
 std::string_view ClosestName(std::string_view word, std::span<const std::string_view> names) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::string_view name : names) {
+        // A slip of the shift key ("hp" for "HP") is the likeliest typo of all.
+        if (!word.empty() && name.size() == word.size() &&
+            std::equal(name.begin(), name.end(), word.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return name;
+    }
     std::string_view best;
     int bestDistance = 3;
     for (std::string_view name : names) {

@@ -33,6 +33,7 @@ struct JsonMember;
 /// of the wrong kind are programmer errors and assert: check Kind() first, or use JsonReader.
 class JsonValue {
 public:
+    /// A null value with no position.
     JsonValue() = default;
 
     /// The kind of this value.
@@ -42,14 +43,21 @@ public:
     /// 1-based column (in code points) of the value's first character.
     int Column() const { return column_; }
 
+    /// True for null.
     bool IsNull() const { return kind_ == JsonKind::Null; }
+    /// True for true or false.
     bool IsBool() const { return kind_ == JsonKind::Bool; }
+    /// True for a number written without fraction or exponent.
     bool IsInt() const { return kind_ == JsonKind::Int; }
+    /// True for a number written with a fraction or an exponent.
     bool IsFloat() const { return kind_ == JsonKind::Float; }
     /// True for an Int or a Float.
     bool IsNumber() const { return IsInt() || IsFloat(); }
+    /// True for a string.
     bool IsString() const { return kind_ == JsonKind::String; }
+    /// True for an array.
     bool IsArray() const { return kind_ == JsonKind::Array; }
+    /// True for an object.
     bool IsObject() const { return kind_ == JsonKind::Object; }
 
     /// The boolean; asserts unless IsBool().
@@ -114,8 +122,8 @@ private:
 /// deeper than kJsonMaxDepth. `fileName` is only used to name the document in errors.
 Result<JsonDocument> ParseJson(std::string_view text, std::string fileName);
 
-/// The name in `names` closest to `word` when it is within edit distance 2 (and not a complete
-/// rewrite of a very short word), for "did you mean" hints; empty when there is none.
+/// The name in `names` that differs from `word` only in letter case, else the closest one within
+/// edit distance 2 (not a rewrite of a very short word), for "did you mean" hints; else empty.
 std::string_view ClosestName(std::string_view word, std::span<const std::string_view> names);
 
 /// A cursor over a JsonDocument for loaders. It names the current value by its JSON path
@@ -152,7 +160,7 @@ public:
     /// As Error(), but at the member's key when the reader came from an object member.
     ContentError KeyError(std::string message) const;
 
-    /// Succeeds when the value exists and has this kind; a missing value or another kind fails.
+    /// Succeeds when the value exists and has this kind (an Int passes as a Float).
     Result<void> Expect(JsonKind kind) const;
     /// Succeeds when the value is an object whose keys are all in `known`; otherwise reports the
     /// first unknown key at its position, with a "did you mean" hint when one is close.

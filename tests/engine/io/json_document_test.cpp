@@ -360,7 +360,7 @@ TEST(ClosestNameTest, SuggestsOnlyNearNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"speeed", "speed"}, {"naem", "name"},
         {"colour", "color"}, {"movmentSped", "movementSpeed"},
-        {"hp", ""},          {"ab", ""},
+        {"hp", "HP"},        {"ab", ""},
         {"velocity", ""},    {"", ""},
     };
     for (const auto& [word, expected] : cases) {
