@@ -86,7 +86,7 @@ const TextImage* TextCache::Get(std::string_view text, int pixelSize, bool bold,
     Key key{std::string(text), pixelSize, bold, outlineWidth};
     if (auto it = images_.find(key); it != images_.end()) {
         it->second.lastUsedFrame = frame_;
-        return &it->second;
+        return it->second.fill ? &it->second : nullptr; // a remembered failure draws nothing
     }
     TextImage image;
     image.outlineWidth = outlineWidth;
