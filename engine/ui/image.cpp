@@ -1,0 +1,7 @@
+#include "engine/ui/image.h"
+
+namespace engine {
+
+NB_DEFINE_COMPONENT(Image)
+
+} // namespace engine

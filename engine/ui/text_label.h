@@ -1,0 +1,32 @@
+#pragma once
+// A UI text: a UTF-8 string drawn in the element's rectangle. The font size is in canvas units
+// (reference pixels); on screen it grows with the canvas scale and the node's scale. Labels do
+// not catch the pointer unless `raycastTarget` is set, so text over the world lets taps through.
+
+#include <string>
+
+#include "engine/ui/ui_graphic.h"
+
+namespace engine {
+
+enum class HorizontalAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+
+class TextLabel : public UiGraphic {
+    NB_COMPONENT(TextLabel, UiGraphic)
+public:
+    TextLabel() { raycastTarget = false; }
+
+    std::string text;
+    float fontSize = 36; ///< em height in canvas units
+    HorizontalAlign horizontalAlign = HorizontalAlign::Center;
+    VerticalAlign verticalAlign = VerticalAlign::Middle;
+    bool bold = false;
+
+    /// Replaces the text.
+    void SetText(std::string value) { text = std::move(value); }
+    /// The font size in screen pixels (canvas scale and node scale applied).
+    float ScreenFontSize() const;
+};
+
+} // namespace engine
