@@ -50,7 +50,7 @@ enum class Phase { Idle, Scene, Overlay };
 struct MeshCommand {
     MeshId mesh = 0;
     glm::mat4 model{1.0f};
-    Material material;
+    DrawMaterial material;
     float viewDepth = 0.0f; // for back-to-front sorting of blended meshes
 };
 
@@ -106,7 +106,7 @@ struct Renderer::Impl {
 
     bool BuildPrograms(std::string* error);
     void CreateParticleBuffers();
-    ShaderProgram& ProgramFor(ShaderKind kind);
+    ShaderProgram& ProgramFor(DrawShader kind);
     void SetFrameUniforms(ShaderProgram& program);
     void DrawMeshCommand(const MeshCommand& command, ShaderProgram*& current);
     void DrawParticleBatches();
@@ -153,13 +153,13 @@ void Renderer::Impl::CreateParticleBuffers() {
     glGenVertexArrays(1, &emptyVao);
 }
 
-ShaderProgram& Renderer::Impl::ProgramFor(ShaderKind kind) {
+ShaderProgram& Renderer::Impl::ProgramFor(DrawShader kind) {
     switch (kind) {
-    case ShaderKind::Lit:
+    case DrawShader::Lit:
         return lit;
-    case ShaderKind::Unlit:
+    case DrawShader::Unlit:
         return unlit;
-    case ShaderKind::Sea:
+    case DrawShader::Sea:
         return sea;
     }
     return lit;
@@ -408,7 +408,7 @@ void Renderer::BeginFrame(const Camera& camera, const glm::vec4& clearColor) {
     s.building.sceneSize = s.target.Size();
 }
 
-void Renderer::DrawMesh(MeshId mesh, const glm::mat4& model, const Material& material) {
+void Renderer::DrawMesh(MeshId mesh, const glm::mat4& model, const DrawMaterial& material) {
     Impl& s = *impl_;
     NB_ASSERT(s.phase == Phase::Scene, "DrawMesh outside BeginFrame / EndScene");
     MeshCommand command{mesh, model, material, 0.0f};
@@ -421,8 +421,8 @@ void Renderer::DrawMesh(MeshId mesh, const glm::mat4& model, const Material& mat
 }
 
 void Renderer::DrawSea(const glm::mat4& model, float scroll, const glm::vec4& tint) {
-    Material m;
-    m.shader = ShaderKind::Sea;
+    DrawMaterial m;
+    m.shader = DrawShader::Sea;
     m.color = tint;
     m.SetFloat(kSeaScrollProperty, scroll);
     DrawMesh(impl_->seaMesh, model, m);

@@ -11,7 +11,7 @@
 // own +Z. Screen coordinates are window pixels, origin top-left, Y down. Colours are RGBA in
 // 0..1. Needs the Window's GL ES 3.0 context to be current for its whole life.
 
-#include "engine/render/material.h"
+#include "engine/render/draw_material.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/png_writer.h"
 
@@ -162,7 +162,7 @@ public:
     /// Starts a frame: sizes the off-screen image and clears it to `clearColor`.
     void BeginFrame(const Camera& camera, const glm::vec4& clearColor);
     /// Queues a mesh with a model matrix (local to world) and a material.
-    void DrawMesh(MeshId mesh, const glm::mat4& model, const Material& material);
+    void DrawMesh(MeshId mesh, const glm::mat4& model, const DrawMaterial& material);
     /// Queues the sea: a finely split plane of unit size placed by `model` (scale it to cover
     /// the view), its pattern scrolled by `scroll` tiles; `tint` multiplies its colours.
     void DrawSea(const glm::mat4& model, float scroll, const glm::vec4& tint = glm::vec4(1.0f));

@@ -91,7 +91,7 @@ void ShaderProgram::DeclareFloat(std::string_view name, float defaultValue) {
     floats_.push_back({ShaderPropertyId(name), defaultValue});
 }
 
-void ShaderProgram::ApplyFloats(const Material& material) {
+void ShaderProgram::ApplyFloats(const DrawMaterial& material) {
     for (const ShaderFloatDefault& f : floats_) {
         const GLint location = Property(f.id);
         if (location >= 0) glUniform1f(location, material.GetFloat(f.id, f.value));

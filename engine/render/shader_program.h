@@ -3,7 +3,7 @@
 // Vertex inputs are bound by `layout(location = N)` in the sources, so no attribute lookups.
 
 #include "engine/render/gl_api.h"
-#include "engine/render/material.h"
+#include "engine/render/draw_material.h"
 
 #include <string>
 #include <unordered_map>
@@ -36,7 +36,7 @@ public:
     /// Declares a material float this program reads and its default.
     void DeclareFloat(std::string_view name, float defaultValue);
     /// Uploads every declared float, taking the material's value where it sets one.
-    void ApplyFloats(const Material& material);
+    void ApplyFloats(const DrawMaterial& material);
 
 private:
     GLuint program_ = 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-using engine::Material;
+using engine::DrawMaterial;
 using engine::PrimitiveKind;
 using engine::Renderer;
 
@@ -97,7 +97,7 @@ public:
 
 private:
     void Mesh(engine::MeshId mesh, const glm::mat4& model, glm::vec4 color, float flatness = 0.6f) {
-        Material m;
+        DrawMaterial m;
         m.color = color;
         m.SetFloat(engine::kFlatnessProperty, flatness);
         r_.DrawMesh(mesh, model, m);
@@ -113,8 +113,8 @@ private:
 
     // A soft dark patch on the water under a hull: two translucent discs, the wider one fainter.
     void ContactShadow(glm::vec3 at, glm::vec2 size) {
-        Material m;
-        m.shader = engine::ShaderKind::Unlit;
+        DrawMaterial m;
+        m.shader = engine::DrawShader::Unlit;
         for (float grow : {1.25f, 1.08f}) {
             m.color = Rgb(0.02f, 0.12f, 0.22f, 0.16f);
             r_.DrawMesh(cylinder_,

@@ -1,4 +1,4 @@
-#include "engine/render/material.h"
+#include "engine/render/draw_material.h"
 
 #include "engine/core/assert.h"
 
@@ -35,7 +35,7 @@ const std::string& ShaderPropertyName(PropertyId id) {
     return r.names[id];
 }
 
-Material& Material::SetFloat(PropertyId id, float value) {
+DrawMaterial& DrawMaterial::SetFloat(PropertyId id, float value) {
     for (int i = 0; i < floatCount; ++i) {
         if (floats[static_cast<std::size_t>(i)].id == id) {
             floats[static_cast<std::size_t>(i)].value = value;
@@ -47,7 +47,7 @@ Material& Material::SetFloat(PropertyId id, float value) {
     return *this;
 }
 
-float Material::GetFloat(PropertyId id, float fallback) const {
+float DrawMaterial::GetFloat(PropertyId id, float fallback) const {
     for (int i = 0; i < floatCount; ++i)
         if (floats[static_cast<std::size_t>(i)].id == id)
             return floats[static_cast<std::size_t>(i)].value;

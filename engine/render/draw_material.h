@@ -38,31 +38,31 @@ inline constexpr std::string_view kFlatnessProperty = "_Flatness";
 inline constexpr std::string_view kEmissionProperty = "_Emission";
 
 /// The shader programs a mesh can be drawn with.
-enum class ShaderKind {
+enum class DrawShader {
     Lit,   ///< directional sun + sky/ground ambient, faceted shading, distance fog
     Unlit, ///< flat colour, no light, no fog (markers, lines, flashes)
     Sea,   ///< scrolling stylised water; "_BaseColor" tints its built-in palette
 };
 
 /// One float property value.
-struct MaterialFloat {
+struct DrawMaterialFloat {
     PropertyId id = 0;
     float value = 0.0f;
 };
 
 /// A value-type material: cheap to copy per draw.
-struct Material {
+struct DrawMaterial {
     static constexpr int kMaxFloats = 4;
 
-    ShaderKind shader = ShaderKind::Lit;
+    DrawShader shader = DrawShader::Lit;
     glm::vec4 color{1.0f}; ///< "_BaseColor", RGBA 0..1; alpha < 1 draws in the blended pass
-    std::array<MaterialFloat, kMaxFloats> floats{};
+    std::array<DrawMaterialFloat, kMaxFloats> floats{};
     int floatCount = 0;
 
     /// Sets a float property, replacing an earlier value; at most kMaxFloats different ids.
-    Material& SetFloat(PropertyId id, float value);
+    DrawMaterial& SetFloat(PropertyId id, float value);
     /// Sets a float property by name (interns the name).
-    Material& SetFloat(std::string_view name, float value) {
+    DrawMaterial& SetFloat(std::string_view name, float value) {
         return SetFloat(ShaderPropertyId(name), value);
     }
     /// Returns the value of a property, or `fallback` when unset.
