@@ -1,7 +1,7 @@
 #pragma once
 // The one assertion macro. Programmer errors (a broken invariant, a call the contract forbids)
 // stop the program loudly in every build type; content errors never come here: they are
-// returned as results and logged (see engine/io/result.h).
+// returned as results and logged (see engine/io/content_error.h).
 
 #include <cstdio>
 #include <cstdlib>
