@@ -15,6 +15,7 @@ uint32_t DelayedCallScheduler::Allocate() {
         free_.pop_back();
     } else {
         slot = static_cast<uint32_t>(slots_.size());
+        NB_ASSERT(slot < (1u << kSlotBits), "too many pending delayed calls");
         slots_.emplace_back();
     }
     slots_[slot].live = true;
@@ -26,15 +27,46 @@ void DelayedCallScheduler::Free(uint32_t slot) {
     Slot& s = slots_[slot];
     if (!s.live) return;
     s.live = false;
-    ++s.generation;
     s.target.Reset();
-    s.arg = {};
+    s.arg.reset();
     free_.push_back(slot);
     --live_;
 }
 
 void DelayedCallScheduler::Push(uint32_t slot) {
-    heap_.push(Node{slots_[slot].due, seq_++, slot, slots_[slot].generation});
+    Slot& s = slots_[slot];
+    s.seq = seq_++;
+    Node node{s.due, (s.seq << kSlotBits) | slot};
+    // Sift up in a 4-ary heap.
+    std::size_t i = heap_.size();
+    heap_.push_back(node);
+    while (i > 0) {
+        std::size_t parent = (i - 1) / 4;
+        if (!(node < heap_[parent])) break;
+        heap_[i] = heap_[parent];
+        i = parent;
+    }
+    heap_[i] = node;
+}
+
+void DelayedCallScheduler::PopTop() {
+    Node last = heap_.back();
+    heap_.pop_back();
+    const std::size_t n = heap_.size();
+    if (n == 0) return;
+    std::size_t i = 0;
+    while (true) {
+        std::size_t first = 4 * i + 1;
+        if (first >= n) break;
+        std::size_t best = first;
+        std::size_t end = first + 4 < n ? first + 4 : n;
+        for (std::size_t c = first + 1; c < end; ++c)
+            if (heap_[c] < heap_[best]) best = c;
+        if (!(heap_[best] < last)) break;
+        heap_[i] = heap_[best];
+        i = best;
+    }
+    heap_[i] = last;
 }
 
 void DelayedCallScheduler::Schedule(Component& target, const MethodEntry& method, MethodArg arg,
@@ -43,10 +75,12 @@ void DelayedCallScheduler::Schedule(Component& target, const MethodEntry& method
     Slot& s = slots_[slot];
     s.target = Ref<Component>(&target);
     s.method = &method;
-    s.arg = std::move(arg);
+    if (!std::holds_alternative<std::monostate>(arg))
+        s.arg = std::make_unique<MethodArg>(std::move(arg));
     s.due = now + (delay > 0 ? delay : 0);
     s.period = period;
-    s.frame = frame;
+    s.frame = static_cast<uint32_t>(frame);
+    s.catchUpCount = 0;
     Push(slot);
 }
 
@@ -65,27 +99,29 @@ void DelayedCallScheduler::Cancel(const Component& target, std::string_view meth
     }
 }
 
-void DelayedCallScheduler::RunDue(double now, uint64_t frame) {
+void DelayedCallScheduler::RunDue(double now, uint64_t frame64) {
+    const auto frame = static_cast<uint32_t>(frame64);
+    static const MethodArg kNoArg;
     std::vector<Node> notYet;
     while (!heap_.empty()) {
-        Node n = heap_.top();
+        Node n = heap_.front();
         if (n.due > now + kTimeEpsilon) break;
-        heap_.pop();
-        if (n.slot >= slots_.size()) continue;
-        Slot& s = slots_[n.slot];
-        if (!s.live || s.generation != n.generation) continue;
-        if (!s.target) {
-            Free(n.slot);
-            continue;
-        }
+        PopTop();
+        const auto slot = static_cast<uint32_t>(n.key & ((1u << kSlotBits) - 1));
+        Slot& s = slots_[slot];
+        if (!s.live || s.seq != (n.key >> kSlotBits)) continue; // cancelled or rescheduled
         if (s.frame == frame) { // scheduled this frame: next frame at the earliest
             notYet.push_back(n);
             continue;
         }
-        // Copy what the call needs: it may schedule or cancel calls and reuse this slot.
         Component* target = s.target.Get();
+        if (!target) {
+            Free(slot);
+            continue;
+        }
+        // Copy what the call needs: it may schedule or cancel calls and reuse this slot.
         const MethodEntry* method = s.method;
-        MethodArg arg = s.arg;
+        MethodArg arg = s.arg ? *s.arg : kNoArg;
         if (s.period > 0) {
             if (s.catchUpFrame != frame) {
                 s.catchUpFrame = frame;
@@ -93,20 +129,30 @@ void DelayedCallScheduler::RunDue(double now, uint64_t frame) {
             }
             s.due += s.period;
             if (++s.catchUpCount >= kMaxCatchUp && s.due <= now) s.due = now + s.period;
-            Push(n.slot);
+            Push(slot);
         } else {
-            Free(n.slot);
+            Free(slot);
         }
         method->call(*target, arg);
     }
-    for (const Node& n : notYet)
-        heap_.push(n);
+    for (const Node& n : notYet) {
+        // Re-insert under the same key so the slot's sequence still matches.
+        std::size_t i = heap_.size();
+        heap_.push_back(n);
+        while (i > 0) {
+            std::size_t parent = (i - 1) / 4;
+            if (!(n < heap_[parent])) break;
+            heap_[i] = heap_[parent];
+            i = parent;
+        }
+        heap_[i] = n;
+    }
 }
 
 void DelayedCallScheduler::Clear() {
     slots_.clear();
     free_.clear();
-    heap_ = {};
+    heap_.clear();
     live_ = 0;
 }
 

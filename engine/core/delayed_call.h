@@ -9,7 +9,7 @@
 // the component dies or cancels them, also from inside a call.
 
 #include <cstdint>
-#include <queue>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -39,32 +39,34 @@ public:
     void Clear();
 
 private:
+    // Kept small: a frame with thousands of due calls walks these slots and the heap.
     struct Slot {
         Ref<Component> target;
         const MethodEntry* method = nullptr;
-        MethodArg arg;
+        std::unique_ptr<MethodArg> arg; // null for calls without an argument
         double due = 0;
         double period = 0;
-        uint64_t frame = 0;        // frame in which it was scheduled
-        uint64_t catchUpFrame = 0; // frame of the runs counted in catchUpCount
+        uint64_t seq = 0;          // sequence number of the slot's live heap node
+        uint32_t frame = 0;        // frame in which it was scheduled
+        uint32_t catchUpFrame = 0; // frame of the runs counted in catchUpCount
         int catchUpCount = 0;
-        uint32_t generation = 0;
         bool live = false;
     };
+    // Heap node: due time, then scheduling order (sequence in the high bits, slot in the low).
     struct Node {
         double due;
-        uint64_t seq;
-        uint32_t slot;
-        uint32_t generation;
-        bool operator>(const Node& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+        uint64_t key;
+        bool operator<(const Node& o) const { return due != o.due ? due < o.due : key < o.key; }
     };
+    static constexpr int kSlotBits = 24;
     uint32_t Allocate();
     void Free(uint32_t slot);
     void Push(uint32_t slot);
+    void PopTop();
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> heap_;
+    std::vector<Node> heap_; // 4-ary min-heap
     uint64_t seq_ = 0;
     std::size_t live_ = 0;
 };

@@ -28,22 +28,28 @@ RoutineScheduler::~RoutineScheduler() {
 
 void RoutineScheduler::Start(Component& owner, Routine routine, std::string_view name) {
     NB_ASSERT(routine.Valid(), "StartRoutine needs a routine that was not started");
-    auto e = std::make_unique<Entry>();
-    e->owner = Ref<Component>(&owner);
-    e->name = std::string(name);
-    e->handle = routine.Release();
-    e->handle.promise().scheduler = this;
-    Entry& ref = *e;
+    Entry e;
+    e.owner = Ref<Component>(&owner);
+    e.name = std::string(name);
+    e.handle = routine.Release();
+    e.handle.promise().scheduler = this;
     entries_.push_back(std::move(e));
-    Resume(ref);
+    Resume(entries_.size() - 1);
 }
 
-void RoutineScheduler::Resume(Entry& e) {
-    e.running = true;
-    e.handle.promise().wait = RoutineWait::None;
-    e.handle.resume();
+void RoutineScheduler::Resume(std::size_t index) {
+    Routine::Handle h = entries_[index].handle;
+    entries_[index].running = true;
+    h.promise().wait = RoutineWait::None;
+    h.resume();
+    // The routine may have started others: `entries_` can have grown and moved.
+    Entry& e = entries_[index];
     e.running = false;
-    if (e.handle.done()) {
+    const auto& p = h.promise();
+    e.wait = p.wait;
+    e.wakeTime = p.wakeTime;
+    e.waitFrame = p.waitFrame;
+    if (h.done()) {
         e.stopped = true;
         dirty_ = true;
     }
@@ -51,65 +57,60 @@ void RoutineScheduler::Resume(Entry& e) {
 
 void RoutineScheduler::Stop(const Component& owner, std::string_view name) {
     for (auto& e : entries_)
-        if (!e->stopped && e->owner.Get() == &owner && (name.empty() || e->name == name)) {
-            e->stopped = true;
+        if (!e.stopped && e.owner.Get() == &owner && (name.empty() || e.name == name)) {
+            e.stopped = true;
             dirty_ = true;
         }
 }
 
 bool RoutineScheduler::IsRunning(const Component& owner, std::string_view name) const {
     for (auto& e : entries_)
-        if (!e->stopped && e->owner.Get() == &owner && e->name == name) return true;
+        if (!e.stopped && e.owner.Get() == &owner && e.name == name) return true;
     return false;
 }
 
 void RoutineScheduler::RunDue() {
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Entry& e = *entries_[i];
-        if (e.stopped || e.running) continue;
+        const Entry& e = entries_[i];
+        if (e.stopped || e.running || frame <= e.waitFrame) continue;
+        bool due = e.wait == RoutineWait::Frame ||
+                   (e.wait == RoutineWait::Seconds && now + kTimeEpsilon >= e.wakeTime);
+        if (!due) continue;
         if (!e.owner) {
             dirty_ = true;
             continue;
         }
-        const auto& p = e.handle.promise();
-        if (frame <= p.waitFrame) continue;
-        bool due = p.wait == RoutineWait::Frame ||
-                   (p.wait == RoutineWait::Seconds && now + kTimeEpsilon >= p.wakeTime);
-        if (due) Resume(e);
+        Resume(i);
     }
     Purge();
 }
 
-void RoutineScheduler::Purge() {
+void RoutineScheduler::Purge(bool ownersMayHaveDied) {
     bool anyDead = dirty_;
-    if (!anyDead)
+    if (!anyDead && ownersMayHaveDied)
         for (auto& e : entries_)
-            if (!e->owner) {
+            if (!e.owner) {
                 anyDead = true;
                 break;
             }
     if (!anyDead) return;
     dirty_ = false;
-    std::vector<std::unique_ptr<Entry>> keep;
-    keep.reserve(entries_.size());
     std::vector<Routine::Handle> doomed;
-    for (auto& e : entries_) {
-        if (!e->running && (e->stopped || !e->owner))
-            doomed.push_back(e->handle);
-        else
-            keep.push_back(std::move(e));
-    }
-    entries_.swap(keep);
+    std::erase_if(entries_, [&](const Entry& e) {
+        bool dead = !e.running && (e.stopped || !e.owner);
+        if (dead) doomed.push_back(e.handle);
+        return dead;
+    });
     for (auto h : doomed)
         h.destroy();
 }
 
 void RoutineScheduler::Clear() {
-    std::vector<std::unique_ptr<Entry>> all;
+    std::vector<Entry> all;
     all.swap(entries_);
     for (auto& e : all)
-        e->handle.destroy();
+        e.handle.destroy();
 }
 
 } // namespace engine

@@ -28,9 +28,9 @@ public:
     bool IsRunning(const Component& owner, std::string_view name) const;
     /// Resumes every routine whose wait is over.
     void RunDue();
-    /// Destroys finished and stopped routines and those whose owner died (no frame of a
-    /// routine is destroyed while it runs).
-    void Purge();
+    /// Destroys finished and stopped routines (no frame of a routine is destroyed while it
+    /// runs); with `ownersMayHaveDied` also those whose owner's destruction took effect.
+    void Purge(bool ownersMayHaveDied = false);
     std::size_t Count() const { return entries_.size(); }
     void Clear();
 
@@ -39,16 +39,22 @@ public:
     uint64_t frame = 0;
 
 private:
+    // Entries are stored by value and carry a copy of their wait, so the per-frame scan reads
+    // one contiguous array and touches a coroutine frame only when it resumes it.
     struct Entry {
         Ref<Component> owner;
         std::string name;
         Routine::Handle handle;
+        RoutineWait wait = RoutineWait::None;
+        double wakeTime = 0;
+        uint64_t waitFrame = 0;
         bool stopped = false;
         bool running = false;
     };
-    void Resume(Entry& e);
+    /// Resumes entry `index`; entries may be added while it runs, so it works by index.
+    void Resume(std::size_t index);
 
-    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Entry> entries_;
     bool dirty_ = false;
 };
 

@@ -61,7 +61,7 @@ bool Runtime::LoadSceneNow(const std::string& name, std::string* errorOut) {
         return false;
     }
     scene_->UnloadForSceneChange();
-    routines_.Purge();
+    routines_.Purge(true);
     sceneName_ = name;
     scene_->Build(*doc);
     return true;

@@ -280,7 +280,7 @@ bool Scene::FlushDestroyed() {
         for (GameObject* o : dying)
             o->token_->alive = false;
         Compact();
-        runtime_->routines().Purge();
+        runtime_->routines().Purge(true);
 
         for (Component* c : comps) {
             if (c->object_->destroyRequested_) continue;
