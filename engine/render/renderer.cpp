@@ -22,20 +22,21 @@
 
 namespace engine {
 
-Camera Camera::Perspective(const glm::vec3& position, const glm::quat& rotation, float fovYDegrees,
-                           float aspect, float nearPlane, float farPlane) {
+DrawCamera DrawCamera::Perspective(const glm::vec3& position, const glm::quat& rotation,
+                                   float fovYDegrees, float aspect, float nearPlane,
+                                   float farPlane) {
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
     return {glm::inverse(world),
             glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect, nearPlane, farPlane)};
 }
 
-Camera Camera::LookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
-                      float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+DrawCamera DrawCamera::LookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
+                              float fovYDegrees, float aspect, float nearPlane, float farPlane) {
     return {glm::lookAtLH(eye, target, up),
             glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect, nearPlane, farPlane)};
 }
 
-glm::vec3 Camera::Position() const {
+glm::vec3 DrawCamera::Position() const {
     return glm::vec3(glm::inverse(view)[3]);
 }
 
@@ -97,7 +98,7 @@ struct Renderer::Impl {
     GLuint particleInstances = 0;
     std::size_t particleCapacity = 0;
 
-    Camera camera;
+    DrawCamera camera;
     glm::vec4 clearColor{0.0f};
     std::vector<MeshCommand> opaque;
     std::vector<MeshCommand> blended;
@@ -390,7 +391,7 @@ const SceneLighting& Renderer::Lighting() const {
     return impl_->lighting;
 }
 
-void Renderer::BeginFrame(const Camera& camera, const glm::vec4& clearColor) {
+void Renderer::BeginFrame(const DrawCamera& camera, const glm::vec4& clearColor) {
     Impl& s = *impl_;
     NB_ASSERT(s.phase == Phase::Idle, "BeginFrame called twice without Present");
     s.phase = Phase::Scene;

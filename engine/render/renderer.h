@@ -34,17 +34,17 @@ class Window;
 using TextureId = std::uint32_t;
 
 /// View and projection of the 3D pass.
-struct Camera {
+struct DrawCamera {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
 
     /// A perspective camera at `position` turned by `rotation` (it looks along its rotated +Z);
     /// `fovYDegrees` is the vertical field of view, distances in world units.
-    static Camera Perspective(const glm::vec3& position, const glm::quat& rotation,
-                              float fovYDegrees, float aspect, float nearPlane, float farPlane);
+    static DrawCamera Perspective(const glm::vec3& position, const glm::quat& rotation,
+                                  float fovYDegrees, float aspect, float nearPlane, float farPlane);
     /// A perspective camera at `eye` looking at `target` with `up` kept upward on screen.
-    static Camera LookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
-                         float fovYDegrees, float aspect, float nearPlane, float farPlane);
+    static DrawCamera LookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
+                             float fovYDegrees, float aspect, float nearPlane, float farPlane);
     /// World position of the camera.
     glm::vec3 Position() const;
 };
@@ -160,7 +160,7 @@ public:
     // The frame ---------------------------------------------------------------------------
 
     /// Starts a frame: sizes the off-screen image and clears it to `clearColor`.
-    void BeginFrame(const Camera& camera, const glm::vec4& clearColor);
+    void BeginFrame(const DrawCamera& camera, const glm::vec4& clearColor);
     /// Queues a mesh with a model matrix (local to world) and a material.
     void DrawMesh(MeshId mesh, const glm::mat4& model, const DrawMaterial& material);
     /// Queues the sea: a finely split plane of unit size placed by `model` (scale it to cover

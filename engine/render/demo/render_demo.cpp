@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
         const glm::ivec2 size = window->Size();
         const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
         // Behind and above the player's ship, looking up the lanes.
-        const engine::Camera camera = engine::Camera::LookAt(
+        const engine::DrawCamera camera = engine::DrawCamera::LookAt(
             {0.0f, 14.5f, -11.5f}, {0.0f, 0.0f, 8.0f}, {0, 1, 0}, 50.0f, aspect, 0.5f, 200.0f);
         renderer->BeginFrame(camera, glm::vec4(renderer->Lighting().fogColor, 1.0f));
         scene.Draw3D(t, scroll);
