@@ -14,6 +14,7 @@
 // The rest rotation is the gun model's world rotation when the gun was created (and, for a
 // player gun that grows, stays that rotation).
 
+#include "engine/anim/tween.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
@@ -70,6 +71,9 @@ protected:
 
     /// Distance from this gun's node to the target's node; the target must be present.
     float DistanceToTarget() const;
+    /// Makes `model` the gun model: `thisGun`, `warObjTransform` and `gunFireAndAnimation`.
+    /// An aiming turn still running on the previous model is taken as done (tracking on).
+    void AdoptModel(engine::GameObject& model);
 
     engine::Ref<WarObject> targetWarObject_;
     bool canRotateToTarget_ = false;
@@ -88,6 +92,7 @@ private:
     engine::Quat startRotation_{1, 0, 0, 0};
     float rotationSpeed = 0;
     bool isShoting_ = false;
+    engine::Tween aimTween_; // the aiming turn of the current target
 };
 
 NB_DECLARE_FIELDS(Gun)

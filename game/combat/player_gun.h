@@ -26,7 +26,7 @@ class PlayerGun : public Gun {
     NB_FIELDS_FRIEND(PlayerGun)
 public:
     /// This gun's lane: its target, its deck path and its saved size.
-    GunPlacement playerGunPlacement{}; // left
+    GunPlacement playerGunPlacement = GunPlacement::left;
     /// The aiming line shown while units run toward this gun.
     engine::Ref<engine::GameObject> dottedLine;
     /// The explosion shown when the gun is lost.
@@ -54,6 +54,10 @@ protected:
     /// Gun's step, registration, the small size's pace, event subscriptions, the saved size and
     /// the punch tween.
     void OnCreate() override;
+    /// Back in the registry when switched on again after being switched off.
+    void OnEnabled() override;
+    /// Leaves the registry while switched off (and before destruction).
+    void OnDisabled() override;
     /// Takes the first enemy war object of this gun's lane; a found one is aimed at anew.
     void SetTargetGun() override;
 
@@ -64,12 +68,16 @@ private:
     void SpawnBigGun();
     void SaveGunUnits();
     void OnLevelEnd(bool isVictory);
-    void Explode();
+    void SpawnExplosion();
+    void Register();
+    void Unregister();
 
     int32_t unitsRunning_ = 0;
     engine::Ref<engine::MeshRenderer> gunSkinnedMeshRenderer;
-    GunType gunType_{}; // small
+    GunType gunType_ = GunType::small;
     engine::Tween punchTween_;
+    bool created_ = false;
+    bool registered_ = false;
 };
 
 NB_DECLARE_FIELDS(PlayerGun)

@@ -19,11 +19,7 @@
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
 #include "engine/ui/text_label.h"
-
-// Lanes and gun sizes are defined with the game's shared types (game/core/game_types.h); the
-// combat headers only need their names.
-enum class GunPlacement : std::int32_t;
-enum class GunType : std::int32_t;
+#include "game/core/game_types.h"
 
 class StageManager;
 class StageProgressManager;
@@ -56,7 +52,7 @@ protected:
     /// Sets the label to the current count ("-1" below zero); nothing without a label.
     void UpdateUnitText();
 
-    GunPlacement gunPlacement_{}; // left
+    GunPlacement gunPlacement_ = GunPlacement::left;
     engine::Ref<engine::Transform> warObjTransform_;
     int32_t unitNumber_ = 0;
     engine::Ref<StageManager> stageManager;

@@ -1,0 +1,59 @@
+#include "game/combat/bullet.h"
+
+#include <glm/gtx/norm.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "game/combat/war_object.h"
+#include "game/core/game_config.h"
+#include "game/core/game_manager.h"
+
+NB_DEFINE_COMPONENT(Bullet)
+
+namespace {
+// Below this squared distance the bullet counts as standing on its point.
+constexpr float kArrivedSquared = 1e-10f;
+
+engine::Vec3 AimPointOf(const WarObject& target) {
+    if (engine::Transform* node = target.warObjTransform()) return node->position();
+    return target.transform().position();
+}
+} // namespace
+
+void Bullet::OnCreate() {
+    const GameConfig* config = GameManager::GameConfig();
+    NB_ASSERT(config != nullptr, "bullets read the configuration published by the game manager");
+    speed_ = config->bulletSpeed;
+}
+
+void Bullet::SetTarget(WarObject* target) {
+    targetWarObject = target;
+    if (target) targetPos_ = AimPointOf(*target);
+}
+
+void Bullet::OnUpdate() {
+    engine::Transform& node = transform();
+    engine::Vec3 position = node.position();
+
+    if (!isSpawnedExplosion_ && engine::Distance(position, targetPos_) < kExplosionDistance) {
+        if (explosionPSPrefab)
+            scene().Instantiate(*explosionPSPrefab, position, engine::Identity(), nullptr);
+        isSpawnedExplosion_ = true;
+    }
+
+    // Arrival is tested before the move, so the hit lands on the frame after the bullet reached
+    // the point; by then a second bullet of the same frame still finds a dying target present.
+    if (glm::length2(position - targetPos_) < kArrivedSquared) {
+        if (WarObject* target = targetWarObject.Get()) target->MinusHP(damage);
+        scene().Destroy(gameObject());
+    } else if (WarObject* target = targetWarObject.Get()) {
+        targetPos_ = AimPointOf(*target);
+    }
+
+    position = engine::MoveTowards(position, targetPos_, speed_ * time().deltaTime);
+    node.SetPosition(position);
+    // Standing on the point there is no direction to face; keep the last heading.
+    if (glm::length2(targetPos_ - position) > kArrivedSquared) node.LookAt(targetPos_);
+}
