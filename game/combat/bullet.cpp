@@ -15,6 +15,9 @@ NB_DEFINE_COMPONENT(Bullet)
 namespace {
 // Below this squared distance the bullet counts as standing on its point.
 constexpr float kArrivedSquared = 1e-10f;
+// Squared cosine of the angle (about 0.01 degrees) within which the bullet already faces its
+// point.
+constexpr float kFacingCosSquared = 0.99999997f;
 
 engine::Vec3 AimPointOf(const WarObject& target) {
     if (engine::Transform* node = target.warObjTransform()) return node->position();
@@ -54,6 +57,14 @@ void Bullet::OnUpdate() {
 
     position = engine::MoveTowards(position, targetPos_, speed_ * time().deltaTime);
     node.SetPosition(position);
-    // Standing on the point there is no direction to face; keep the last heading.
-    if (glm::length2(targetPos_ - position) > kArrivedSquared) node.LookAt(targetPos_);
+    // Face the point. Standing on it there is no direction to face: keep the last heading. A
+    // bullet already facing it (the usual case on a straight flight) is left as it is, which
+    // spares the look-rotation of every bullet every frame.
+    const engine::Vec3 toPoint = targetPos_ - position;
+    const float distanceSquared = glm::length2(toPoint);
+    if (distanceSquared > kArrivedSquared) {
+        const float along = glm::dot(toPoint, node.forward());
+        if (along <= 0.0f || along * along < kFacingCosSquared * distanceSquared)
+            node.LookAt(targetPos_);
+    }
 }
