@@ -16,7 +16,7 @@ struct GpuMesh {
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     GLsizei indexCount = 0;
-    Bounds bounds;
+    MeshBounds bounds;
 };
 
 class MeshCache {

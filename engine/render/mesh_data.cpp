@@ -48,9 +48,9 @@ void AddCap(MeshData& mesh, int segments, float y, bool up) {
 
 } // namespace
 
-Bounds MeshData::ComputeBounds() const {
+MeshBounds MeshData::ComputeBounds() const {
     if (positions.empty()) return {};
-    Bounds b{positions.front(), positions.front()};
+    MeshBounds b{positions.front(), positions.front()};
     for (const glm::vec3& p : positions) {
         b.min = glm::min(b.min, p);
         b.max = glm::max(b.max, p);

@@ -23,7 +23,7 @@ namespace engine {
 using MeshId = std::uint32_t;
 
 /// Axis-aligned box; empty when min > max on any axis.
-struct Bounds {
+struct MeshBounds {
     glm::vec3 min{0.0f};
     glm::vec3 max{0.0f};
     /// Centre point.
@@ -44,7 +44,7 @@ struct MeshData {
     /// Number of triangles.
     std::size_t TriangleCount() const { return indices.size() / 3; }
     /// Bounds of all positions; min = max = 0 for an empty mesh.
-    Bounds ComputeBounds() const;
+    MeshBounds ComputeBounds() const;
     /// True when the arrays agree in size and every index points at a vertex.
     bool IsValid() const;
     /// Appends another mesh, each of its positions and normals moved by `transform` (normals by its

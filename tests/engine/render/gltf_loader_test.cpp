@@ -83,7 +83,7 @@ std::string Glb(const Json& model, const std::string& bin) {
 void ExpectTriangle(const MeshData& m, float zOffset = 0.0f) {
     ASSERT_TRUE(m.IsValid());
     ASSERT_EQ(m.TriangleCount(), 1u);
-    const Bounds b = m.ComputeBounds();
+    const MeshBounds b = m.ComputeBounds();
     EXPECT_FLOAT_EQ(b.min.x, -1.0f);
     EXPECT_FLOAT_EQ(b.max.x, 0.0f);
     EXPECT_FLOAT_EQ(b.max.y, 1.0f);

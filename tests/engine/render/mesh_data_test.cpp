@@ -74,7 +74,7 @@ TEST_P(PrimitiveTest, CountsBoundsNormalsAndWinding) {
     EXPECT_EQ(m.TriangleCount(), c.triangles);
     EXPECT_EQ(m.uvs.size(), m.positions.size());
 
-    const Bounds b = m.ComputeBounds();
+    const MeshBounds b = m.ComputeBounds();
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_NEAR(b.Center()[axis], 0.0f, 1e-5f) << "axis " << axis;
         EXPECT_NEAR(b.Size()[axis], c.size[axis], 1e-5f) << "axis " << axis;
@@ -153,7 +153,7 @@ TEST(MeshData, AppendMovesPartsAndKeepsThemFacingOutward) {
     EXPECT_EQ(ship.TriangleCount(), 24u);
     EXPECT_NEAR(SignedVolume(ship), 3.0f, 1e-4f);
     EXPECT_TRUE(IsClosed(ship));
-    const Bounds b = ship.ComputeBounds();
+    const MeshBounds b = ship.ComputeBounds();
     EXPECT_NEAR(b.min.x, -2.5f, 1e-5f);
     EXPECT_NEAR(b.max.x, 2.5f, 1e-5f);
     EXPECT_NEAR(b.Size().y, 2.0f, 1e-5f);
