@@ -1,0 +1,6 @@
+#pragma once
+// The one place that registers every document type of the game. Call RegisterGameTypes once at
+// start, before any asset loads (the game, the asset command and the tests do).
+
+/// Registers the types of every game subsystem; calling it again is harmless.
+void RegisterGameTypes();
