@@ -1,0 +1,247 @@
+// The configuration record and the shipped assets: defaults, editor groups, a round trip of the
+// shipped configuration, what the shipped level list holds, and `navalbattle assets check` on
+// the shipped assets and on each bad fixture.
+
+#include "engine/io/asset_database.h"
+#include "engine/io/json_out.h"
+#include "engine/io/type_registry.h"
+#include "game/core/game_config.h"
+#include "game/core/game_registration.h"
+#include "game/level/level.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+const std::filesystem::path kFixtures =
+    std::filesystem::path(NB_SOURCE_DIR) / "tests/engine/io/fixtures/loader";
+
+struct GameRun {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+GameRun RunGame(const std::string& args) {
+    GameRun r;
+    const std::string command = std::string(NB_GAME_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        r.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+class GameConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterGameTypes(); }
+};
+
+TEST_F(GameConfigTest, AConfigurationWithoutFieldsHoldsTheDefaults) {
+    engine::AssetDatabase db(NB_ASSETS_DIR);
+    auto a = db.ParseAsset(R"({"kind": "asset", "type": "GameConfig"})", "new.json");
+    ASSERT_TRUE(a.ok()) << a.error().ToString();
+    const auto& c = static_cast<const GameConfig&>(*a.value());
+    EXPECT_EQ(c.middleGunUnits, 10);
+    EXPECT_EQ(c.bigGunUnits, 20);
+    EXPECT_FLOAT_EQ(c.spawnTimerAdditionalUnitInBase, 5.0f);
+    EXPECT_EQ(c.additionalUnitsToSpawn, 1);
+    EXPECT_FLOAT_EQ(c.delayBeforeResultWin, 0.5f);
+    EXPECT_FLOAT_EQ(c.delayBeforeResultLose, 0.5f);
+    EXPECT_EQ(c.checkpointActivatedColor, (engine::Color{0, 0, 0, 0}));
+    EXPECT_EQ(c.markerEndColor, (engine::Color{1, 0, 0, 1}));
+    const WiggleAnimationProperties& w = c.wiggleAnimationProperties;
+    EXPECT_EQ(std::make_tuple(w.playerXMaxRotation, w.playerXRotationDuration, w.playerZMaxRotation,
+                              w.playerZRotationDuration),
+              std::make_tuple(w.enemyXMaxRotation, w.enemyXRotationDuration, w.enemyZMaxRotation,
+                              w.enemyZRotationDuration));
+    EXPECT_EQ(
+        std::make_tuple(w.playerXMaxRotation, w.playerXRotationDuration, w.playerZRotationDuration),
+        std::make_tuple(3.0f, 1.0f, 0.5f));
+    EXPECT_EQ(c.levelContainerAsset, nullptr);
+    EXPECT_FALSE(CheckPlayable(c, "new.json").ok());
+}
+
+TEST_F(GameConfigTest, FieldTableKeepsTheEditorGroupsInOrder) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Main properties:", "spawnTimerAdditionalUnitInBase"},
+        {"Checkpoint properties:", "checkpointSpeed"},
+        {"Main character properties:", "shotDistance"},
+        {"Wiggle animation:", "wiggleAnimationProperties"},
+        {"Enemy main properties", "sideShipsStartAngle"},
+        {"Enemy distance properties", "enemyDistanceMinSpeed"},
+        {"Enemy suicide properties", "enemySuicideMinSpeed"},
+        {"Marker properties:", "markerAdditionalDelay"},
+        {"Water:", "waterNormalMovementSpeed"},
+        {"Bullet properties:", "bulletSpeed"},
+        {"Gun shoting speed:", "smallGunSpeed"},
+        {"Gun units:", "middleGunUnits"},
+        {"Running units:", "runningUnitSpeed"},
+        {"Player gun effects:", "dottedLineRotationSpeed"},
+        {"Project properties:", "levelContainerAsset"},
+    };
+    std::vector<std::pair<std::string, std::string>> groups;
+    const auto& fields = engine::FieldsOf<GameConfig>().Fields();
+    for (const engine::FieldInfo& f : fields)
+        if (!f.group.empty()) groups.emplace_back(f.group, f.name);
+    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(fields.size(), 48u);
+    EXPECT_EQ(fields.back().name, "shipData");
+}
+
+TEST_F(GameConfigTest, ShippedConfigurationRoundTripsThroughItsTable) {
+    engine::AssetDatabase db(NB_ASSETS_DIR);
+    auto config = db.LoadAsset<GameConfig>("_GameConfig.json");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    ASSERT_TRUE(CheckPlayable(*config.value(), "_GameConfig.json").ok());
+
+    const engine::FieldTable* table = &engine::FieldsOf<GameConfig>();
+    auto write = [&](const engine::DataAsset& a) {
+        return engine::WriteFields({&table, 1}, &a, {});
+    };
+    engine::JsonOut fields = write(*config.value());
+    engine::JsonOut doc = engine::JsonOut::Object();
+    doc.Set("kind", engine::JsonOut::String("asset"));
+    doc.Set("type", engine::JsonOut::String("GameConfig"));
+    doc.Set("fields", fields);
+    const std::string text = engine::ToJsonText(doc);
+    auto again = db.ParseAsset(text, "again.json");
+    ASSERT_TRUE(again.ok()) << again.error().ToString();
+    EXPECT_EQ(engine::ToJsonText(write(*again.value())), engine::ToJsonText(fields));
+
+    // The shipped file is written the way the table writes it: every field, in order.
+    std::ifstream in(std::filesystem::path(NB_ASSETS_DIR) / "_GameConfig.json");
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    EXPECT_EQ(shipped.str(), text);
+}
+
+int TotalHp(const Level& level) {
+    int hp = 0;
+    for (const SubLevel& w : level.subLevels)
+        for (const Line* l : {&w.lineLeft, &w.lineCenter, &w.lineRight})
+            for (const ShipSettings& s : l->ships)
+                hp += s.HP;
+    return hp;
+}
+
+TEST_F(GameConfigTest, ShippedLevelsRiseInDifficultyAndIntroduceOneThingAtATime) {
+    engine::AssetDatabase db(NB_ASSETS_DIR);
+    auto config = db.LoadAsset<GameConfig>("_GameConfig.json");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    const auto& levels = config.value()->levelContainerAsset->levels;
+    ASSERT_GE(levels.size(), 12u);
+
+    std::set<ShipData::Ships> seen;
+    bool missingGun = false, slowWater = false;
+    std::size_t maxWaves = 0;
+    int firstHp = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(levels[i]->source);
+        Level level;
+        ASSERT_TRUE(engine::ReadComponentData(levels[i]->root, level));
+        EXPECT_GE(level.subLevels.size(), maxWaves); // never fewer waves than before
+        maxWaves = std::max(maxWaves, level.subLevels.size());
+        if (i == 0) firstHp = TotalHp(level);
+        std::set<ShipData::Ships> kinds;
+        for (const SubLevel& w : level.subLevels) {
+            slowWater = slowWater || w.waterState == WaterState::slow;
+            for (const Line* l : {&w.lineLeft, &w.lineCenter, &w.lineRight})
+                for (const ShipSettings& s : l->ships)
+                    kinds.insert(s.ship);
+        }
+        std::size_t newKinds = 0;
+        for (ShipData::Ships k : kinds)
+            newKinds += seen.insert(k).second;
+        EXPECT_LE(newKinds, 1u) << "two new ship kinds in one level";
+        const PlayerShipSettings& g = level.playerShipSettings;
+        missingGun = missingGun || !(g.hasLeftGun && g.hasCenterGun && g.hasRightGun);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(missingGun);
+    EXPECT_TRUE(slowWater);
+    Level last;
+    ASSERT_TRUE(engine::ReadComponentData(levels.back()->root, last));
+    EXPECT_GT(TotalHp(last), 10 * firstHp);
+}
+
+TEST_F(GameConfigTest, EveryShippedAssetPassesCheck) {
+    GameRun r = RunGame(std::string("assets check --assets ") + NB_ASSETS_DIR);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no problems"), std::string::npos) << r.output;
+    // The default folder is found from the executable.
+    GameRun d = RunGame("assets check");
+    EXPECT_EQ(d.status, 0) << d.output;
+}
+
+TEST_F(GameConfigTest, NewWritesDefaultsUnderTheDefaultNameAndNeverOverwrites) {
+    testing_support::TempDir dir;
+    GameRun r = RunGame("assets new GameConfig " + dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::AssetDatabase db(dir.path());
+    auto config = db.LoadAsset<GameConfig>("_GameConfig.json");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    EXPECT_EQ(config.value()->bigGunUnits, 20);
+    EXPECT_EQ(RunGame("assets new GameConfig " + dir.path().string()).status, 1);
+    EXPECT_EQ(RunGame("assets new ShipData " + dir.path().string()).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "_ShipData.json"));
+    GameRun levels = RunGame("assets new LevelContainer " + dir.path().string());
+    EXPECT_EQ(levels.status, 0);
+    EXPECT_NE(levels.output.find("the level list is empty"), std::string::npos) << levels.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "_Levels.json"));
+    EXPECT_EQ(RunGame("assets new Nonsense " + dir.path().string()).status, 2);
+}
+
+// Each bad fixture, checked on its own, fails with its place and its problem.
+struct Fixture {
+    const char* file;
+    const char* words;
+};
+const Fixture kFixtureCases[] = {
+    {"bad_syntax.json", "bad_syntax.json:9:7: components[0].fields: trailing comma"},
+    {"bad_unknown_field.json", "unknown field \"subLevel\" (did you mean \"subLevels\"?)"},
+    {"bad_unknown_component.json", "unknown component type \"Levle\" (did you mean \"Level\"?)"},
+    {"bad_ship_kind.json",
+     "components[0].fields.subLevels[1].lineLeft.ships[0].ship: unknown value \"Ship_2\""},
+    {"bad_value_kind.json", "ships[0].HP: expected an integer, found a string"},
+    {"bad_enum_number.json", "written by name, not by number"},
+    {"bad_state_field.json", "\"subLevelsCount\" of Level is derived at run time"},
+    {"bad_missing_asset.json", "asset \"support/nowhere.json\": file not found"},
+    {"bad_outside.json", "contains \"..\"; references stay inside the assets folder"},
+    {"bad_cycle_a.json",
+     "reference cycle: bad_cycle_a.json -> bad_cycle_b.json -> bad_cycle_a.json"},
+    {"bad_no_waves.json", "the level has no waves"},
+    {"bad_empty_wave.json", "wave 2 has no ship in any lane"},
+    {"bad_lane_without_gun.json", "but the level has no left gun"},
+    {"bad_speed_zero.json", "movementSpeed must be greater than 0"},
+    {"bad_levels_empty.json", "the level list is empty"},
+    {"bad_config_gun_speed.json", "smallGunSpeed must be greater than 0"},
+    {"bad_config_ship_kind.json",
+     "ship kind \"ShipSlow_1\" is used by \"support/level_slow.json\""},
+};
+
+TEST_F(GameConfigTest, CheckFailsOnEachBadFixtureWithAClearMessage) {
+    for (const Fixture& f : kFixtureCases) {
+        SCOPED_TRACE(f.file);
+        GameRun r = RunGame("assets check --assets " + kFixtures.string() + " " +
+                            (kFixtures / f.file).string());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(f.words), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("loader/"), std::string::npos) << r.output; // names the file
+    }
+    // The support documents the fixtures refer to are themselves fine.
+    GameRun ok = RunGame("assets check --assets " + kFixtures.string() + " " +
+                         (kFixtures / "support/level_slow.json").string());
+    EXPECT_EQ(ok.status, 0) << ok.output;
+}
+
+} // namespace
