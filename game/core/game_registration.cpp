@@ -4,6 +4,7 @@
 #include "game/core/core_types.h"
 #include "game/core/flow_types.h"
 #include "game/level/level_types.h"
+#include "game/player/player_types.h"
 
 void RegisterGameTypes() {
     // Each subsystem adds its registration call here.
@@ -11,4 +12,5 @@ void RegisterGameTypes() {
     RegisterLevelTypes();
     RegisterFlowTypes();
     RegisterCombatTypes();
+    RegisterPlayerTypes();
 }
