@@ -1,0 +1,114 @@
+#include "engine/render/window_platform.h"
+
+#include "engine/core/runtime.h"
+#include "engine/gfx/render_settings.h"
+#include "engine/io/log.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+namespace engine {
+
+Vec2 ScalePointerPosition(Vec2 windowPoint, Vec2 windowSize, Vec2 screenSize) {
+    if (!(windowSize.x > 0 && windowSize.y > 0 && screenSize.x > 0 && screenSize.y > 0))
+        return windowPoint;
+    return windowPoint * (screenSize / windowSize);
+}
+
+std::unique_ptr<WindowPlatform> WindowPlatform::Create(const WindowPlatformOptions& options,
+                                                       std::string* error) {
+    std::unique_ptr<WindowPlatform> p(new WindowPlatform());
+    p->window_ = Window::Open(options.window, error);
+    if (!p->window_) return nullptr;
+    p->renderer_ = Renderer::Create(*p->window_, options.renderer, error);
+    if (!p->renderer_) return nullptr;
+    p->scene_ = std::make_unique<SceneRenderer>(*p->renderer_, options.assetsRoot);
+    if (options.fixedStep > 0)
+        p->clock_ = std::make_unique<FixedStepClock>(options.fixedStep);
+    else
+        p->clock_ = std::make_unique<RealClock>();
+    // The window's own event loop keeps no keys, so the platform watches for the quit keys as
+    // events arrive; a press and release between two frames is still seen.
+    SDL_AddEventWatch(&WindowPlatform::WatchEvents, p.get());
+    Log::Info("window: " + p->window_->GlVersion());
+    return p;
+}
+
+WindowPlatform::~WindowPlatform() {
+    SDL_DelEventWatch(&WindowPlatform::WatchEvents, this);
+}
+
+int WindowPlatform::WatchEvents(void* self, SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN &&
+        (event->key.keysym.sym == SDLK_ESCAPE || event->key.keysym.sym == SDLK_AC_BACK))
+        static_cast<WindowPlatform*>(self)->escapePressed_ = true;
+    return 0;
+}
+
+bool WindowPlatform::PumpEvents() {
+    window_->PollEvents();
+    return !window_->QuitRequested() && !escapePressed_;
+}
+
+void WindowPlatform::ReadPointer(PointerState& pointer, double) {
+    PointerState state = window_->Pointer();
+    // Mouse events come in window units, which a high-density display may make coarser than
+    // the drawable's pixels.
+    int w = 0, h = 0;
+    if (SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(sdlWindow, &w, &h);
+    state.position = ScalePointerPosition(
+        state.position, {static_cast<float>(w), static_cast<float>(h)}, ScreenSize());
+    pointer = state;
+}
+
+Vec2 WindowPlatform::ScreenSize() const {
+    return Vec2(window_->Size());
+}
+
+void WindowPlatform::RequestScreenshot(std::string path, std::uint64_t atFrame) {
+    screenshotPath_ = std::move(path);
+    screenshotFrame_ = atFrame;
+}
+
+void WindowPlatform::ApplySettings(Runtime& runtime) {
+    const RenderSettings* settings = runtime.FindService<RenderSettings>();
+    const int interval = settings ? settings->syncInterval() : 1;
+    if (interval != syncInterval_) {
+        syncInterval_ = interval;
+        vsyncOn_ = window_->SetVSync(interval > 0) && interval > 0;
+        if (interval > 0 && !vsyncOn_)
+            Log::Warning("window: the driver refused vertical sync; frames are paced by the "
+                         "target frame rate instead");
+    }
+    renderer_->SetRenderScale(settings ? settings->renderScale() : 1.0f);
+}
+
+void WindowPlatform::WaitForFrameTime(int targetFrameRate) {
+    if (targetFrameRate <= 0) return;
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / targetFrameRate));
+    const auto now = clock::now();
+    // After a stall start a fresh schedule instead of racing to catch up.
+    if (nextFrame_ == clock::time_point{} || now > nextFrame_ + period) nextFrame_ = now;
+    nextFrame_ += period;
+    if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
+}
+
+void WindowPlatform::Present(Runtime& runtime) {
+    ApplySettings(runtime);
+    scene_->Draw(runtime, ScreenSize());
+    if (!screenshotPath_.empty() && runtime.time().frameCount >= screenshotFrame_) {
+        screenshotSaved_ = renderer_->SaveScreenshotPNG(screenshotPath_);
+        if (screenshotSaved_) Log::Info("window: wrote screenshot " + screenshotPath_);
+        screenshotPath_.clear();
+    }
+    renderer_->Present();
+    if (!vsyncOn_) {
+        const RenderSettings* settings = runtime.FindService<RenderSettings>();
+        WaitForFrameTime(settings ? settings->targetFrameRate() : 0);
+    }
+}
+
+} // namespace engine
