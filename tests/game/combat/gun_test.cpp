@@ -141,6 +141,23 @@ TEST_F(GunTest, LosingTheTargetStopsFiringAndANewTargetGetsAFullTurn) {
     EXPECT_TRUE(gun.isShoting());
 }
 
+TEST_F(GunTest, ATurnCutShortByTheTargetsDeathDoesNotOpenFireOnTheNextTarget) {
+    TestGun& gun = MakeGun({0, 0, 0});
+    TestTarget& first = MakeTarget({0, 0, 1.5f});
+    TestTarget& second = MakeTarget({1.5f, 0, 0});
+    gun.nextTarget = &first;
+    Steps(2);
+    StepSeconds(0.5); // half-way through the turn toward the first target
+    rt.scene().Destroy(first.gameObject());
+    gun.nextTarget = &second;
+    Steps(3); // the loss is met, the second target taken, its turn started
+    ASSERT_TRUE(gun.canRotateToTarget());
+    StepSeconds(0.9); // the first turn would have completed by now
+    EXPECT_FALSE(gun.isShoting()) << "fire only after the full turn toward the new target";
+    StepSeconds(0.2);
+    EXPECT_TRUE(gun.isShoting());
+}
+
 TEST_F(GunTest, WithoutTargetItSearchesEveryFrameAndReturnsToItsRestRotation) {
     TestGun& gun = MakeGun({0, 0, 0});
     TestTarget& target = MakeTarget({1.5f, 0, 0}); // heading 90
