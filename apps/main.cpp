@@ -1,18 +1,40 @@
-// The game executable's entry point: `navalbattle assets ...` runs the asset tool; the game
-// itself is started from here once it is wired up.
+// The game executable's entry point: `navalbattle assets ...` runs the asset tool; anything
+// else starts the game (see apps/support/game_app.h and the README for the options).
 
 #include "apps/assets_command.h"
+#include "apps/support/game_app.h"
+
+#if NB_HAS_WINDOW
+#include "engine/render/window_platform.h"
+#endif
 
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+app::WindowFactory WindowFrontEnd() {
+#if NB_HAS_WINDOW
+    return [](const app::GameOptions& options, const std::filesystem::path& assets,
+              std::string* error) -> std::unique_ptr<engine::Platform> {
+        engine::WindowPlatformOptions window;
+        window.assetsRoot = assets;
+        window.fixedStep = options.dt.value_or(0.0); // 0: the real clock
+        return engine::WindowPlatform::Create(window, error);
+    };
+#else
+    return {};
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "navalbattle";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (!args.empty() && args[0] == "assets")
         return app::RunAssetsCommand({args.begin() + 1, args.end()}, program, std::cout, std::cerr);
-    std::cout << "usage: " << program << " assets <check|new|format> ...\n"
-              << "(the game itself is not wired up yet)\n";
-    return 0;
+    return app::RunGame(args, program, app::FindShippedAssets(program), WindowFrontEnd(), std::cout,
+                        std::cerr);
 }

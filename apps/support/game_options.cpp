@@ -156,7 +156,7 @@ std::string GameUsage(const std::string& program) {
            "  --data-dir DIR      where progress and analytics are saved\n"
            "  --assets DIR        the assets folder\n"
            "  --seed N            seed of the shared random sequence\n"
-           "  --dt SECONDS        fixed frame step (default 0.0166667)\n"
+           "  --dt SECONDS        fixed frame step (headless default 1/60)\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --log FILE          write the engine log to FILE instead of stdout\n"

@@ -6,7 +6,7 @@
 //   --data-dir DIR        saved progress and analytics go to DIR (default: the user's data dir)
 //   --assets DIR          the assets folder (default: the one the game was built from)
 //   --seed N              seeds the shared random sequence (unsigned 64-bit)
-//   --dt SECONDS          fixed frame step, > 0 (default 1/60)
+//   --dt SECONDS          fixed frame step, > 0 (headless default 1/60; the window: real time)
 //   --frames N            stop after N frames
 //   --seconds S           stop once S seconds of unscaled time have run
 //   --log FILE            the engine log goes to FILE (appended) instead of stdout
@@ -29,7 +29,8 @@ struct GameOptions {
     std::string dataDir;   ///< empty: the default data directory
     std::string assetsDir; ///< empty: the default assets folder
     std::optional<uint64_t> seed;
-    double dt = 1.0 / 60.0;
+    /// Fixed frame step; headless runs use 1/60 s without it, the window its real clock.
+    std::optional<double> dt;
     std::optional<uint64_t> frames;
     std::optional<double> seconds;
     std::string logFile;

@@ -9,11 +9,11 @@ NB_DEFINE_COMPONENT(AudioPlayer)
 NB_FIELDS(AudioPlayer, NB_STATE(audioSource))
 
 void AudioPlayer::OnCreate() {
-    audioSource = gameObject().GetComponent<engine::AudioSource>();
-    if (!audioSource)
-        engine::Log::Warning("AudioPlayer on \"" + gameObject().name() +
-                             "\" has no AudioSource on its object: add one, or its sounds stay "
-                             "silent");
+    // The player needs a source on its object; one is added when the scene gives none, at the
+    // default volume, so the player always has something to play through.
+    engine::AudioSource* source = gameObject().GetComponent<engine::AudioSource>();
+    if (!source) source = &gameObject().AddComponent<engine::AudioSource>();
+    audioSource = source;
 }
 
 void AudioPlayer::Play(const engine::AudioClip& audioClip) {

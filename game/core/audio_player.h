@@ -1,8 +1,9 @@
 #pragma once
 // AudioPlayer: a small one-shot sound player, on the first child of the game manager's object
 // and published as GameManager::audioPlayer(). It plays through the AudioSource on its own
-// object (found on creation); each play overlaps whatever is sounding. Volume scales are
-// 0..1 multipliers of the source's volume. Nothing plays while the source is missing.
+// object, found on creation (and added then, at its default volume, when the object has none);
+// each play overlaps whatever is sounding. Volume scales are 0..1 multipliers of the source's
+// volume.
 
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     /// As PlayRandom, at the source's volume times `volume`.
     void PlayRandom(const std::vector<engine::AudioClip>& audioClips, float volume);
 
-    /// The audio source it plays through (null until created, or when the object has none).
+    /// The audio source it plays through (null until created).
     engine::AudioSource* source() const { return audioSource.Get(); }
 
 protected:

@@ -9,7 +9,7 @@ TEST(GameOptions, DefaultsWithoutArguments) {
     ParsedOptions p = ParseGameOptions({});
     ASSERT_TRUE(p.ok());
     EXPECT_FALSE(p.options.headless);
-    EXPECT_DOUBLE_EQ(p.options.dt, 1.0 / 60.0);
+    EXPECT_FALSE(p.options.dt);
     EXPECT_EQ(p.options.screenWidth, 1080);
     EXPECT_EQ(p.options.screenHeight, 1920);
     EXPECT_FALSE(p.options.frames);
@@ -28,7 +28,7 @@ TEST(GameOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.assetsDir, "/a");
     EXPECT_EQ(o.seed, 42u);
-    EXPECT_DOUBLE_EQ(o.dt, 0.02);
+    EXPECT_EQ(o.dt, 0.02);
     EXPECT_EQ(o.frames, 5u);
     EXPECT_EQ(o.seconds, 2.5);
     EXPECT_EQ(o.logFile, "l.txt");

@@ -56,15 +56,21 @@ TEST_F(AudioPlayerTest, PlayRandomPicksEveryClipFromTheSeededSequence) {
     EXPECT_EQ(heard.size(), 3u);
 }
 
-TEST_F(AudioPlayerTest, EmptyClipListOrMissingSourcePlaysNothing) {
+TEST_F(AudioPlayerTest, EmptyClipListPlaysNothing) {
     engine::LogCapture log;
     player->PlayRandom({});
     EXPECT_TRUE(log.Contains("given no clips"));
-
-    auto& bare = rt.scene().CreateObject("Bare").AddComponent<AudioPlayer>();
-    EXPECT_TRUE(log.Contains("has no AudioSource"));
-    bare.Play(shot);
     EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(AudioPlayerTest, ObjectWithoutASourceGetsOne) {
+    engine::GameObject& bare = rt.scene().CreateObject("Bare");
+    auto& p = bare.AddComponent<AudioPlayer>();
+    ASSERT_NE(p.source(), nullptr);
+    EXPECT_EQ(bare.GetComponent<engine::AudioSource>(), p.source());
+    p.Play(shot);
+    ASSERT_EQ(Played().size(), 1u);
+    EXPECT_FLOAT_EQ(Played()[0].volume, 1.0f);
 }
 
 } // namespace
