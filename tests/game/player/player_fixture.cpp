@@ -79,6 +79,11 @@ TemplatePtr PlayerTest::UnitTemplate() {
 }
 
 void PlayerTest::Build(const ShipOptions& options) {
+    Boot(options.guns);
+    BuildShip(options);
+}
+
+void PlayerTest::Boot(const PlayerShipSettings& guns) {
     // The game manager boots in test mode on a level that only says which guns the ship has.
     auto boot = std::make_shared<Template>();
     boot->root.name = "GameManager";
@@ -93,7 +98,7 @@ void PlayerTest::Build(const ShipOptions& options) {
     holder.name = "TestLevels";
     TemplateNode level;
     level.name = "Level";
-    const PlayerShipSettings settings = options.guns;
+    const PlayerShipSettings settings = guns;
     level.components.push_back(ComponentSpec::Of<Level>(
         [settings](Level& l, const BuildContext&) { l.playerShipSettings = settings; }));
     holder.children.push_back(level);
@@ -101,6 +106,9 @@ void PlayerTest::Build(const ShipOptions& options) {
     rt.scene().Instantiate(*boot);
     stage = GameManager::stageManager();
     progress = GameManager::stageProgressManager();
+}
+
+void PlayerTest::BuildShip(const ShipOptions& options) {
 
     // The guns, either inside the ship (created after the ship's root) or before it.
     GameObject* gunsRoot = nullptr;
@@ -184,6 +192,15 @@ void PlayerTest::Build(const ShipOptions& options) {
     cam.transform().SetRotation(LookRotation(Vec3{0, 0, 1.5f} - Vec3{0, 6, -6}));
     camera = &cam.AddComponent<Camera>();
     camera->isMain = true;
+}
+
+void PlayerTest::Adopt(GameObject& ship) {
+    player = ship.GetComponent<Player>();
+    base = player->playerShipBase.Get();
+    baseAnimator = base->gameObject().GetComponent<Animator>();
+    baseMesh = base->skinnedMeshRenderer.Get();
+    for (int i = 0; i < 3; ++i)
+        guns[i] = player->guns[i].Get();
 }
 
 void PlayerTest::Press(Vec2 screen) {

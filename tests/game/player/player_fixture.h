@@ -57,6 +57,12 @@ protected:
 
     /// Boots the game manager and builds the ship, the camera and the unit template.
     void Build(const ShipOptions& options = {});
+    /// Boots the game manager in test mode on a level whose ship has `guns`.
+    void Boot(const PlayerShipSettings& guns = {});
+    /// Builds the code-made ship and its camera (after Boot).
+    void BuildShip(const ShipOptions& options);
+    /// Fills the pointers (player, base, guns) from a built ship.
+    void Adopt(engine::GameObject& ship);
 
     /// Presses at `screen` in the next frame.
     void Press(engine::Vec2 screen);

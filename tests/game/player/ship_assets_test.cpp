@@ -1,0 +1,164 @@
+// The shipped player ship, running unit and camera: they load, are wired as the player code
+// expects, and the guns sit at the screen positions the README lists for the default screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/io/asset_database.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/core/game_registration.h"
+#include "game/core/stage_progress_manager.h"
+#include "game/player/dotted_line.h"
+#include "player_fixture.h"
+
+using namespace engine;
+using namespace playertest;
+
+namespace {
+
+/// The guns' screen positions on the default 1080x1920 headless screen, as the README lists
+/// them (pixels, origin top left): left, center, right.
+constexpr Vec2 kReadmeGunScreen[3] = {{281, 1173}, {540, 1173}, {799, 1173}};
+
+class ShipAssets : public PlayerTest {
+protected:
+    ShipAssets() { RegisterGameTypes(); }
+
+    /// The template at `reference`, or null when it does not load (a failure, unless the
+    /// engine's own component types are not readable from documents yet: then `pending`).
+    TemplatePtr Load(const std::string& reference) {
+        auto t = assets.LoadTemplate(reference);
+        if (!t) {
+            const std::string text = t.error().ToString();
+            if (text.find("unknown component type") != std::string::npos ||
+                text.find("unknown data asset type") != std::string::npos)
+                pending = true;
+            else
+                ADD_FAILURE() << text;
+            return nullptr;
+        }
+        return t.value();
+    }
+
+    /// Boots, builds the shipped ship and the scene's main camera.
+    bool BuildShipped(const PlayerShipSettings& guns = {}) {
+        TemplatePtr ship = Load("templates/player/player_ship.json");
+        auto scene = assets.LoadScene("scenes/MainScene.json");
+        if (!ship) return false;
+        if (!scene) {
+            const std::string text = scene.error().ToString();
+            if (text.find("unknown component type") != std::string::npos)
+                pending = true;
+            else
+                ADD_FAILURE() << text;
+            return false;
+        }
+        Boot(guns);
+        Adopt(rt.scene().Instantiate(*ship));
+        for (const TemplateNode& root : scene.value()->roots)
+            if (root.name == "Main Camera") {
+                Template cameraTemplate{"scenes/MainScene.json", root};
+                camera = rt.scene().Instantiate(cameraTemplate).GetComponent<Camera>();
+            }
+        if (!camera) ADD_FAILURE() << "MainScene has no \"Main Camera\" with a Camera";
+        return camera != nullptr;
+    }
+
+    /// World centre of the tap collider of the gun of `lane`.
+    Vec3 ColliderCentre(GunPlacement lane) const {
+        const BoxCollider* box = Gun(lane).gameObject().GetComponent<BoxCollider>();
+        return Gun(lane).transform().TransformPoint(box->center);
+    }
+
+    AssetDatabase assets{NB_ASSETS_DIR};
+    bool pending = false;
+};
+
+#define SKIP_WHILE_PENDING()                                                                       \
+    if (pending) GTEST_SKIP() << "engine component types are not registered yet"
+
+TEST_F(ShipAssets, ShipIsWiredLaneByLane) {
+    const bool built = BuildShipped();
+    SKIP_WHILE_PENDING();
+    ASSERT_TRUE(built);
+    const GunPlacement lanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(guns[i], nullptr);
+        PlayerGun& gun = *guns[i];
+        EXPECT_EQ(gun.playerGunPlacement, lanes[i]);
+        EXPECT_EQ(progress->GetPlayerGun(lanes[i]), &gun);
+        const BoxCollider* box = gun.gameObject().GetComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(
+            LayerBit(gun.gameObject().layer()) & static_cast<LayerMask>(player->layerMaskBlock), 0u)
+            << "the gun's collider is on a layer the tap ray sees";
+        ASSERT_TRUE(gun.dottedLine);
+        EXPECT_NE(gun.dottedLine->GetComponent<DottedLine>(), nullptr);
+        EXPECT_FALSE(gun.dottedLine->activeSelf());
+        EXPECT_TRUE(gun.unitNumberText);
+        EXPECT_TRUE(gun.thisGun);
+        EXPECT_TRUE(gun.middleGunObj && gun.bigGunObj && gun.explosionPSPrefab);
+
+        // Each deck path runs from the base to its own gun.
+        PathComponent* path = base->GetCorrectPath(lanes[i]);
+        ASSERT_NE(path, nullptr);
+        const Vec3 start = path->PointAtDistance(0);
+        const Vec3 end = path->PointAtDistance(path->Length());
+        const Vec3 gunAt = gun.transform().position();
+        const Vec3 baseAt = base->transform().position();
+        EXPECT_LT(glm::length(Vec3(start.x - baseAt.x, 0, start.z - baseAt.z)), 0.5f);
+        EXPECT_LT(glm::length(Vec3(end.x - gunAt.x, 0, end.z - gunAt.z)), 0.6f);
+    }
+    EXPECT_TRUE(base->baseText);
+    EXPECT_TRUE(base->unitPrefab);
+    ASSERT_NE(baseAnimator, nullptr);
+    EXPECT_TRUE(baseAnimator->IsBound());
+    EXPECT_NE(baseMesh, nullptr);
+    EXPECT_EQ(progress->Player(), player);
+}
+
+TEST_F(ShipAssets, RunningUnitCarriesItsAnimatorWithThreeRunningTriggers) {
+    TemplatePtr unit = Load("templates/units/running_unit.json");
+    SKIP_WHILE_PENDING();
+    ASSERT_TRUE(unit);
+    Boot();
+    GameObject& o = rt.scene().Instantiate(*unit);
+    Unit* u = o.GetComponent<Unit>();
+    ASSERT_NE(u, nullptr);
+    ASSERT_TRUE(u->animator);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(u->animator->SetTrigger("Running" + std::to_string(k)));
+        rt.Step();
+        EXPECT_EQ(u->animator->CurrentStateName(), "Running" + std::to_string(k));
+    }
+}
+
+TEST_F(ShipAssets, GunsSitAtTheScreenPositionsTheReadmeListsAndThoseTapsReachThem) {
+    const bool built = BuildShipped();
+    SKIP_WHILE_PENDING();
+    ASSERT_TRUE(built);
+    const GunPlacement lanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 s = camera->WorldToScreenPoint(ColliderCentre(lanes[i]), {1080, 1920});
+        EXPECT_NEAR(s.x, kReadmeGunScreen[i].x, 3) << "update the README's gun positions";
+        EXPECT_NEAR(s.y, kReadmeGunScreen[i].y, 3) << "update the README's gun positions";
+    }
+    // The taps land on their guns whatever the phase of the ship's rocking.
+    base->AddUnitsToBase(30);
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(round * 3 + i);
+            const int before = Gun(lanes[i]).unitsRunning() + Gun(lanes[i]).unitNumber();
+            Tap(kReadmeGunScreen[i]);
+            Steps(7);
+            EXPECT_EQ(Gun(lanes[i]).unitsRunning() + Gun(lanes[i]).unitNumber(), before + 1);
+        }
+}
+
+} // namespace
