@@ -5,9 +5,11 @@
 // and a hint.
 //
 //   scene_demo [--frames N] [--screenshot out.png] [--render-scale S] [--size WxH] [--real-clock]
+//              [--fps N]
 //
 // Runs N frames (default: until the window closes or Escape) at a fixed 1/60 s step unless
-// --real-clock, so a screenshot of frame N is the same on every run.
+// --real-clock, so a screenshot of frame N is the same on every run. --fps turns vertical sync
+// off and caps the loop at N frames a second (0: as fast as it goes).
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -24,6 +26,7 @@
 #include "engine/ui/rect_node.h"
 #include "engine/ui/text_label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +92,7 @@ struct Options {
     int width = 540;
     int height = 960;
     bool realClock = false;
+    int fps = -1; // >= 0: no vertical sync, capped at this many frames a second (0: uncapped)
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -101,6 +105,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->screenshot = argv[++i];
         } else if (arg == "--render-scale" && hasValue) {
             o->renderScale = static_cast<float>(std::atof(argv[++i]));
+        } else if (arg == "--fps" && hasValue) {
+            o->fps = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--real-clock") {
             o->realClock = true;
         } else if (arg == "--size" && hasValue) {
@@ -110,8 +116,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
                 return false;
             }
         } else {
-            std::fprintf(stderr, "usage: scene_demo [--frames N] [--screenshot out.png] "
-                                 "[--render-scale 0.25..1] [--size WxH] [--real-clock]\n");
+            std::fprintf(stderr,
+                         "usage: scene_demo [--frames N] [--screenshot out.png] "
+                         "[--render-scale 0.25..1] [--size WxH] [--real-clock] [--fps N]\n");
             return false;
         }
     }
@@ -437,7 +444,12 @@ int main(int argc, char** argv) {
     }
     WindowPlatform& window = *platform;
     Runtime runtime(std::move(platform));
-    runtime.Service<RenderSettings>().SetRenderScale(options.renderScale);
+    RenderSettings& settings = runtime.Service<RenderSettings>();
+    settings.SetRenderScale(options.renderScale);
+    if (options.fps >= 0) {
+        settings.SetSyncInterval(0);
+        settings.SetTargetFrameRate(options.fps);
+    }
     BuildScene(runtime);
     if (options.frames > 0 && !options.screenshot.empty())
         window.RequestScreenshot(options.screenshot, static_cast<uint64_t>(options.frames));
