@@ -130,7 +130,7 @@ Result<void> Animator::Bind() {
     const AnimatorController& c = *controller_;
     auto fail = [&](std::string path, std::string message) {
         ContentError e;
-        e.file = c.source;
+        e.file = c.SourceName();
         e.jsonPath = std::move(path);
         e.message = std::move(message);
         return Result<void>(std::move(e));
@@ -211,7 +211,7 @@ int Animator::FindParameter(std::string_view name, AnimatorParameterKind kind, b
     }
     if (report && warnedNames_.emplace(name).second)
         Log::Warning("Animator on \"" + gameObject().name() + "\": " +
-                     (controller_ ? "the controller \"" + controller_->source + "\" has no " +
+                     (controller_ ? "the controller \"" + controller_->SourceName() + "\" has no " +
                                         KindName(kind) + " parameter \"" + std::string(name) + "\""
                                   : "no controller is set, so parameter \"" + std::string(name) +
                                         "\" does not exist") +

@@ -35,6 +35,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -159,3 +160,5 @@ private:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::Animator)

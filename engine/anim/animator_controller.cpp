@@ -47,7 +47,7 @@ private:
     void Fail(std::string path, std::string message) {
         if (failed_) return;
         failed_ = true;
-        error_.file = c_.source;
+        error_.file = c_.SourceName();
         error_.jsonPath = std::move(path);
         error_.message = std::move(message);
     }

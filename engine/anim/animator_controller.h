@@ -18,6 +18,8 @@
 #include "engine/core/math.h"
 #include "engine/core/method_table.h"
 #include "engine/io/content_error.h"
+#include "engine/io/data_asset.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -113,13 +115,22 @@ struct AnimatorTransition {
     bool canTransitionToSelf = false;
 };
 
-struct AnimatorController {
-    std::string source; ///< where it came from (asset path), for messages
+/// A data asset ({"kind": "asset", "type": "AnimatorController", "fields": {...}}) as well as
+/// a value tests and code fill in directly.
+struct AnimatorController : DataAsset {
+    std::string source; ///< where it came from, for messages; SourceName() falls back on the
+                        ///< asset path it was loaded from
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimationClip> clips;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
     std::string defaultState; ///< state entered first; "" = the first state
+
+    /// `source`, or the asset path when it is empty: the name messages give the controller.
+    const std::string& SourceName() const { return source.empty() ? assetPath() : source; }
+    /// Runs ValidateAnimatorController on a loaded controller; the error points at `fields`.
+    static Result<void> ValidateData(const AnimatorController& controller,
+                                     const JsonReader& fields);
 };
 
 /// Checks the controller on its own (names, references between its parts, kinds, key order,
@@ -128,3 +139,18 @@ struct AnimatorController {
 Result<void> ValidateAnimatorController(const AnimatorController& controller);
 
 } // namespace engine
+
+NB_ENUM(engine::AnimatorParameterKind, Float, Bool, Trigger)
+NB_ENUM(engine::ClipChannel, Position, Rotation, EulerRotation, Scale)
+NB_ENUM(engine::StateLoop, FromClip, Loop, Once)
+NB_ENUM(engine::ConditionKind, BoolEquals, FloatGreater, FloatLess, TriggerSet)
+NB_DECLARE_FIELDS(engine::AnimatorParameter)
+NB_DECLARE_FIELDS(engine::VectorKey)
+NB_DECLARE_FIELDS(engine::RotationKey)
+NB_DECLARE_FIELDS(engine::ClipCurve)
+NB_DECLARE_FIELDS(engine::AnimationEvent)
+NB_DECLARE_FIELDS(engine::AnimationClip)
+NB_DECLARE_FIELDS(engine::AnimatorState)
+NB_DECLARE_FIELDS(engine::AnimatorCondition)
+NB_DECLARE_FIELDS(engine::AnimatorTransition)
+NB_DECLARE_FIELDS(engine::AnimatorController)

@@ -19,6 +19,7 @@
 #include "engine/anim/spline.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -74,3 +75,5 @@ private:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::PathComponent)

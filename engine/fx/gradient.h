@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -45,3 +46,8 @@ struct FloatCurve {
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::ColorKey)
+NB_DECLARE_FIELDS(engine::ColorGradient)
+NB_DECLARE_FIELDS(engine::CurveKey)
+NB_DECLARE_FIELDS(engine::FloatCurve)

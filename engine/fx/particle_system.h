@@ -35,6 +35,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/fx/gradient.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -175,3 +176,9 @@ private:
 };
 
 } // namespace engine
+
+NB_ENUM(engine::SimulationSpace, Local, World)
+NB_ENUM(engine::EmitShape, Cone, Sphere)
+NB_ENUM(engine::StopAction, None, Destroy)
+NB_DECLARE_FIELDS(engine::ParticleBurst)
+NB_DECLARE_FIELDS(engine::ParticleSystem)

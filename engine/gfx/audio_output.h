@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/runtime.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -76,3 +77,5 @@ private:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::AudioClip)

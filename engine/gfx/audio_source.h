@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/gfx/audio_output.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -31,3 +32,5 @@ private:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::AudioSource)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -79,3 +80,6 @@ private:
 };
 
 } // namespace engine
+
+NB_ENUM(engine::MaterialShader, Lit, Unlit, Sea, Additive)
+NB_DECLARE_FIELDS(engine::Material)

@@ -13,6 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/gfx/material.h"
 #include "engine/io/content_error.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -66,3 +67,7 @@ private:
 };
 
 } // namespace engine
+
+NB_ENUM(engine::MeshPrimitive, Box, Cylinder, Sphere, Cone, Plane, Ring)
+NB_DECLARE_FIELDS(engine::Mesh)
+NB_DECLARE_FIELDS(engine::MeshRenderer)

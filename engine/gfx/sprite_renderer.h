@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -35,3 +36,6 @@ public:
 };
 
 } // namespace engine
+
+NB_ENUM(engine::SpriteShape, Square, Circle)
+NB_DECLARE_FIELDS(engine::SpriteRenderer)

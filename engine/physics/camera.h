@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/shape.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -55,3 +56,5 @@ protected:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::Camera)

@@ -20,6 +20,7 @@
 
 #include "engine/core/component.h"
 #include "engine/physics/shape.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -112,3 +113,7 @@ struct RaycastHit {
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::Collider)
+NB_DECLARE_FIELDS(engine::BoxCollider)
+NB_DECLARE_FIELDS(engine::SphereCollider)

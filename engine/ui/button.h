@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -34,3 +35,5 @@ private:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::Button)

@@ -19,6 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -58,3 +59,6 @@ protected:
 };
 
 } // namespace engine
+
+NB_ENUM(engine::CanvasMode, Screen, World)
+NB_DECLARE_FIELDS(engine::Canvas)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ui/ui_graphic.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -18,3 +19,5 @@ public:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::Image)

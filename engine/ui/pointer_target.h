@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -17,3 +18,5 @@ public:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::PointerDownUpTarget)

@@ -19,6 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -42,6 +43,7 @@ struct Rect {
 
 class RectNode : public Component {
     NB_COMPONENT(RectNode, Component)
+    NB_FIELDS_FRIEND(RectNode)
 public:
     /// The anchors, fractions of the parent's size (0,0 = its lower left).
     Vec2 anchorMin() const { return anchorMin_; }
@@ -103,3 +105,5 @@ private:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::RectNode)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ui/ui_graphic.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -30,3 +31,7 @@ public:
 };
 
 } // namespace engine
+
+NB_ENUM(engine::HorizontalAlign, Left, Center, Right)
+NB_ENUM(engine::VerticalAlign, Top, Middle, Bottom)
+NB_DECLARE_FIELDS(engine::TextLabel)

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 
@@ -31,3 +32,5 @@ protected:
 };
 
 } // namespace engine
+
+NB_DECLARE_FIELDS(engine::UiGraphic)

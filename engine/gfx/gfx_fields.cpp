@@ -1,0 +1,154 @@
+// Field tables of the render-state components and their records: meshes, materials, sprites,
+// audio sources and clips.
+
+#include "engine/gfx/gfx_fields.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/gfx/audio_output.h"
+#include "engine/gfx/audio_source.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_renderer.h"
+#include "engine/gfx/sprite_renderer.h"
+
+namespace engine {
+namespace {
+
+/// A named colour or float property list as a JSON object: {"_EmissionColor": "#ff8800"}.
+template <class Named, class V> struct NamedPropertiesCodec {
+    using List = std::vector<Named>;
+    static Result<Setter<List>> Read(const JsonReader& r, ReadContext& ctx) {
+        if (auto k = r.Expect(JsonKind::Object); !k) return k.error();
+        auto members = r.Members();
+        if (!members) return members.error();
+        List list;
+        for (const JsonReader& m : members.value()) {
+            if (m.Key().empty()) return m.KeyError("a material property needs a name");
+            auto value = FieldCodec<V>::Read(m, ctx);
+            if (!value) return value.error();
+            Named named;
+            named.name = std::string(m.Key());
+            value.value()(named.value, DetachedBuildContext());
+            list.push_back(std::move(named));
+        }
+        return Setter<List>(
+            [list = std::move(list)](List& out, const BuildContext&) { out = list; });
+    }
+    static JsonOut Write(const List& list, const WriteContext& ctx) {
+        JsonOut out = JsonOut::Object();
+        for (const Named& n : list)
+            out.Set(n.name, FieldCodec<V>::Write(n.value, ctx));
+        return out;
+    }
+};
+using ColorsCodec = NamedPropertiesCodec<Material::NamedColor, Color>;
+using FloatsCodec = NamedPropertiesCodec<Material::NamedFloat, float>;
+
+Color BaseColor(const Material& m) {
+    return m.baseColor();
+}
+void SetBaseColor(Material& m, const Color& c, const BuildContext&) {
+    m.SetBaseColor(c);
+}
+// "colors" lists every colour but the base one, which "color" writes.
+std::vector<Material::NamedColor> OtherColors(const Material& m) {
+    std::vector<Material::NamedColor> out;
+    for (const Material::NamedColor& c : m.colors())
+        if (c.name != Material::kBaseColor) out.push_back(c);
+    return out;
+}
+void SetColors(Material& m, const std::vector<Material::NamedColor>& list, const BuildContext&) {
+    for (const Material::NamedColor& c : list)
+        m.SetColor(c.name, c.value);
+}
+std::vector<Material::NamedFloat> Floats(const Material& m) {
+    return m.floats();
+}
+void SetFloats(Material& m, const std::vector<Material::NamedFloat>& list, const BuildContext&) {
+    for (const Material::NamedFloat& f : list)
+        m.SetFloat(f.name, f.value);
+}
+
+AssetFile MeshAsset(const Mesh& m) {
+    return {m.asset};
+}
+void SetMeshAsset(Mesh& m, const AssetFile& file, const BuildContext&) {
+    m.asset = file.path;
+}
+Result<void> CheckMesh(const Mesh& mesh, const JsonReader& at) {
+    auto ok = mesh.Check();
+    if (ok) return {};
+    JsonReader field = at.Field(ok.error().jsonPath);
+    return (field.IsPresent() ? field : at).Error(ok.error().message);
+}
+
+std::vector<Material> Materials(const MeshRenderer& r) {
+    return r.materials();
+}
+void SetMaterials(MeshRenderer& r, const std::vector<Material>& list, const BuildContext&) {
+    r.SetMaterials(list);
+}
+Result<void> CheckMaterials(const std::vector<Material>& list, const JsonReader& at) {
+    if (list.empty()) return at.Error("a mesh renderer needs at least one material");
+    return {};
+}
+
+AssetFile SpriteAsset(const SpriteRenderer& s) {
+    return {s.sprite};
+}
+void SetSpriteAsset(SpriteRenderer& s, const AssetFile& file, const BuildContext&) {
+    s.sprite = file.path;
+}
+
+AssetFile ClipAsset(const AudioClip& c) {
+    return {c.asset};
+}
+void SetClipAsset(AudioClip& c, const AssetFile& file, const BuildContext&) {
+    c.asset = file.path;
+}
+float ClipDuration(const AudioClip& c) {
+    return static_cast<float>(c.duration);
+}
+void SetClipDuration(AudioClip& c, const float& seconds, const BuildContext&) {
+    c.duration = seconds;
+}
+Result<void> CheckDuration(const float& seconds, const JsonReader& at) {
+    if (seconds < 0) return at.Error("a clip's duration cannot be negative");
+    return {};
+}
+
+} // namespace
+} // namespace engine
+
+NB_FIELDS(engine::Mesh, NB_FIELD(primitive),
+          NB_ACCESSOR_FIELD("asset", engine::AssetFile, &engine::MeshAsset, &engine::SetMeshAsset),
+          NB_FIELD(segments), NB_FIELD(rings), NB_FIELD(subdivisions), NB_FIELD(innerRadius),
+          NB_FIELD(smooth))
+
+NB_FIELDS(
+    engine::Material, NB_FIELD(shader),
+    NB_ACCESSOR_FIELD("color", engine::Color, &engine::BaseColor, &engine::SetBaseColor),
+    ::engine::AccessorField<engine::Material, std::vector<engine::Material::NamedColor>,
+                            &engine::OtherColors, &engine::SetColors, nullptr, engine::ColorsCodec>(
+        "colors"),
+    ::engine::AccessorField<engine::Material, std::vector<engine::Material::NamedFloat>,
+                            &engine::Floats, &engine::SetFloats, nullptr, engine::FloatsCodec>(
+        "floats"),
+    NB_FIELD(transparent), NB_FIELD(renderQueue))
+
+NB_FIELDS(engine::MeshRenderer, NB_FIELD_CHECKED(mesh, &engine::CheckMesh),
+          NB_ACCESSOR_FIELD_CHECKED("materials", std::vector<engine::Material>, &engine::Materials,
+                                    &engine::SetMaterials, &engine::CheckMaterials))
+
+NB_FIELDS(engine::SpriteRenderer,
+          NB_ACCESSOR_FIELD("sprite", engine::AssetFile, &engine::SpriteAsset,
+                            &engine::SetSpriteAsset),
+          NB_FIELD(shape), NB_FIELD(color), NB_FIELD(size), NB_FIELD(sortingOrder))
+
+NB_FIELDS(engine::AudioSource, NB_FIELD(volume))
+
+NB_FIELDS(engine::AudioClip,
+          NB_ACCESSOR_FIELD("asset", engine::AssetFile, &engine::ClipAsset, &engine::SetClipAsset),
+          NB_ACCESSOR_FIELD_CHECKED("duration", float, &engine::ClipDuration,
+                                    &engine::SetClipDuration, &engine::CheckDuration))
