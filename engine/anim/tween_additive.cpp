@@ -1,0 +1,205 @@
+#include "engine/anim/tween_additive.h"
+
+#include <cmath>
+
+#include "engine/anim/tween_math.h"
+#include "engine/core/transform.h"
+
+namespace engine::tween_detail {
+namespace {
+
+constexpr float kHalfDegToRad = 3.14159265358979323846f / 360.0f;
+
+// Rotation of `degrees` about the x, y or z axis.
+Quat AxisRotation(int axis, float degrees) {
+    float s, c;
+    SinCos(degrees * kHalfDegToRad, s, c);
+    switch (axis) {
+    case 0:
+        return Quat(c, s, 0, 0);
+    case 1:
+        return Quat(c, 0, s, 0);
+    default:
+        return Quat(c, 0, 0, s);
+    }
+}
+
+int SingleAxis(const Vec3& e) {
+    const int nonZero = (e.x != 0) + (e.y != 0) + (e.z != 0);
+    if (nonZero > 1) return -1;
+    return e.y != 0 ? 1 : e.z != 0 ? 2 : 0;
+}
+
+} // namespace
+
+AdditiveRotations::Node* AdditiveRotations::NodeFor(Transform& node,
+                                                    const std::shared_ptr<const LifeToken>& token) {
+    auto it = nodeOf_.find(&node);
+    // A node record whose token differs belongs to a destroyed object at the same address.
+    if (it != nodeOf_.end() && it->second->token == token) return it->second;
+    Node* n;
+    if (!freeNodes_.empty()) {
+        n = freeNodes_.back();
+        freeNodes_.pop_back();
+    } else {
+        n = &nodes_.emplace_back();
+    }
+    n->transform = &node;
+    n->token = token;
+    n->channels.clear();
+    n->dirty = false;
+    n->live = true;
+    nodeOf_[&node] = n;
+    return n;
+}
+
+AdditiveRotations::Slot AdditiveRotations::AddMember(std::vector<Channel*>& rootChannels,
+                                                     Transform& node,
+                                                     const std::shared_ptr<const LifeToken>& token,
+                                                     const Vec3& eulerDegrees) {
+    Node* n = NodeFor(node, token);
+    Channel* c = nullptr;
+    for (Channel* rc : rootChannels)
+        if (rc->node == n) c = rc;
+    if (!c) {
+        if (!freeChannels_.empty()) {
+            c = freeChannels_.back();
+            freeChannels_.pop_back();
+        } else {
+            c = &channels_.emplace_back();
+        }
+        c->node = n;
+        c->axis = -1;
+        c->members.clear();
+        c->value = Identity();
+        c->dirty = false;
+        c->live = true;
+        n->channels.push_back(c);
+        rootChannels.push_back(c);
+    }
+    Member m;
+    m.euler = eulerDegrees;
+    m.axis = static_cast<int8_t>(SingleAxis(eulerDegrees));
+    m.degrees = m.axis >= 0 ? eulerDegrees[m.axis] : 0.0f;
+    c->axis = c->members.empty() || c->axis == m.axis ? m.axis : int8_t{-1};
+    c->members.push_back(m);
+    return {c, static_cast<uint32_t>(c->members.size() - 1)};
+}
+
+void AdditiveRotations::Recompute(Channel& c) {
+    c.dirty = false;
+    if (c.axis >= 0) { // the usual case: one angle about one axis
+        float angle = 0;
+        for (const Member& m : c.members)
+            angle += m.degrees * m.progress;
+        c.value = AxisRotation(c.axis, angle);
+        return;
+    }
+    Quat v = Identity();
+    bool identity = true;
+    auto multiply = [&](const Quat& q) {
+        v = identity ? q : v * q;
+        identity = false;
+    };
+    int runAxis = -1;
+    float runAngle = 0;
+    auto flushRun = [&] {
+        if (runAxis >= 0 && runAngle != 0) multiply(AxisRotation(runAxis, runAngle));
+        runAxis = -1;
+        runAngle = 0;
+    };
+    for (const Member& m : c.members) {
+        if (m.progress == 0) continue;
+        if (m.axis >= 0) {
+            if (m.axis != runAxis) {
+                flushRun();
+                runAxis = m.axis;
+            }
+            runAngle += m.degrees * m.progress;
+        } else {
+            flushRun();
+            multiply(EulerToQuat(m.euler * m.progress));
+        }
+    }
+    flushRun();
+    c.value = v;
+}
+
+Quat AdditiveRotations::NodeProduct(const Node& n, const Channel* skip) {
+    const std::size_t count = n.channels.size();
+    std::size_t i = 0;
+    while (i < count && n.channels[i] == skip)
+        ++i;
+    if (i == count) return Identity();
+    Channel& first = *n.channels[i];
+    if (first.dirty) Recompute(first);
+    Quat q = first.value;
+    for (++i; i < count; ++i) {
+        Channel& c = *n.channels[i];
+        if (&c == skip) continue;
+        if (c.dirty) Recompute(c);
+        q = q * c.value;
+    }
+    return q;
+}
+
+void AdditiveRotations::Rebuild(Node& n) {
+    n.dirty = false;
+    if (n.token->alive) n.transform->SetRotationOffset(NodeProduct(n, nullptr));
+}
+
+void AdditiveRotations::Flush() {
+    for (Node* n : dirty_)
+        if (n->live && n->dirty) Rebuild(*n);
+    dirty_.clear();
+}
+
+void AdditiveRotations::FlushAncestorsOf(const Transform& node) {
+    if (nodeOf_.empty()) return;
+    for (const Transform* p = node.parent(); p; p = p->parent()) {
+        auto it = nodeOf_.find(p);
+        if (it == nodeOf_.end()) continue;
+        Node& n = *it->second;
+        if (n.live && n.dirty && n.token == p->Lifetime()) Rebuild(n);
+    }
+}
+
+void AdditiveRotations::RemoveChannels(const std::vector<Channel*>& channels) {
+    for (Channel* c : channels) {
+        if (!c->live) continue;
+        Node& n = *c->node;
+        if (n.token->alive) {
+            // Keep the visible rotation: base * before == base' * after.
+            const Quat before = NodeProduct(n, nullptr);
+            const Quat after = NodeProduct(n, c);
+            Transform& t = *n.transform;
+            t.SetBaseLocalRotation(
+                glm::normalize(t.baseLocalRotation() * before * glm::inverse(after)));
+            t.SetRotationOffset(after);
+        }
+        std::erase(n.channels, c);
+        c->live = false;
+        c->dirty = false;
+        removedChannels_.push_back(c);
+        if (n.channels.empty()) {
+            auto it = nodeOf_.find(n.transform);
+            if (it != nodeOf_.end() && it->second == &n) nodeOf_.erase(it);
+            n.live = false;
+            n.dirty = false;
+            n.token.reset();
+            n.transform = nullptr;
+            freeNodes_.push_back(&n);
+        }
+    }
+}
+
+void AdditiveRotations::ReleaseRemoved() {
+    for (Channel* c : removedChannels_) {
+        c->members.clear();
+        c->node = nullptr;
+        freeChannels_.push_back(c);
+    }
+    removedChannels_.clear();
+}
+
+} // namespace engine::tween_detail

@@ -1,0 +1,111 @@
+#pragma once
+// Internal to the tween module: the additive rotation layer of rotate-by tweens.
+//
+// A node's local rotation is its base times its rotation offset (see Transform). The offset is
+// rebuilt here, after the tweens of a frame have advanced, from scratch: it is the product of
+// the node's channels in the order they were made, and a channel (the rotate-by tweens of one
+// top-level tween or sequence on one node) is the product of its members' current rotations in
+// timeline order, each member being "Euler angles times progress". Nothing is accumulated frame
+// by frame, so the offset has no drift: when every member of a looping sequence is back at the
+// start of its loop the channel is exactly the identity. Members about the same single axis that
+// follow each other are summed as angles, so +a then -a gives exactly zero.
+//
+// When a channel ends (its tween or sequence is killed or completes), its last rotation is
+// folded into the node's base once, so the node does not jump. Direct writes of the rotation
+// (Transform::SetRotation, rotate-to tweens) change the base and keep working under the offset.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Transform;
+
+namespace tween_detail {
+
+class AdditiveRotations {
+public:
+    struct Channel;
+    struct Node;
+    /// Where a rotate-by tween writes its progress.
+    struct Slot {
+        Channel* channel = nullptr;
+        uint32_t member = 0;
+    };
+
+    /// Adds a member rotating `node` by `eulerDegrees` to the channel of `rootChannels` on that
+    /// node (made if missing and appended to `rootChannels`).
+    Slot AddMember(std::vector<Channel*>& rootChannels, Transform& node,
+                   const std::shared_ptr<const LifeToken>& nodeToken, const Vec3& eulerDegrees);
+    /// Sets a member's progress (0 = no rotation, 1 = its full rotation); the node is rebuilt at
+    /// the next Flush.
+    void SetProgress(Slot slot, float progress) {
+        Channel& c = *slot.channel;
+        if (!c.live) return; // its tween was killed earlier in this step
+        c.members[slot.member].progress = progress;
+        c.dirty = true;
+        Node& n = *c.node;
+        if (!n.dirty) {
+            n.dirty = true;
+            dirty_.push_back(&n);
+        }
+    }
+    /// Ends the channels: folds each one's rotation into its node's base and removes it. The
+    /// channel records stay reserved until ReleaseRemoved, so that a tween killed in the middle
+    /// of a step cannot write into a channel made for another one.
+    void RemoveChannels(const std::vector<Channel*>& channels);
+    /// Makes the channels removed so far reusable (after a step).
+    void ReleaseRemoved();
+    /// Rebuilds the offset of every node whose members changed.
+    void Flush();
+    /// Rebuilds the pending offsets of the nodes above `node`, so its world pose is current.
+    void FlushAncestorsOf(const Transform& node);
+    /// Number of nodes with live channels.
+    std::size_t NodeCount() const { return nodeOf_.size(); }
+
+    struct Member {
+        Vec3 euler{0.0f};
+        int8_t axis = -1;  // the one axis `euler` turns about, or -1 for a general rotation
+        float degrees = 0; // the angle about that axis
+        float progress = 0;
+    };
+    struct Channel {
+        Node* node = nullptr;
+        int8_t axis = -1;            // the one axis all members turn about, or -1
+        std::vector<Member> members; // timeline order
+        Quat value{1, 0, 0, 0};
+        bool dirty = false;
+        bool live = false;
+    };
+    struct Node {
+        Transform* transform = nullptr;
+        std::shared_ptr<const LifeToken> token;
+        std::vector<Channel*> channels; // creation order
+        bool dirty = false;
+        bool live = false;
+    };
+
+private:
+    Node* NodeFor(Transform& node, const std::shared_ptr<const LifeToken>& token);
+    static void Recompute(Channel& c);
+    static Quat NodeProduct(const Node& n, const Channel* skip);
+    static void Rebuild(Node& n);
+
+    // Deques: records keep pointers to their channels, which must not move.
+    std::deque<Channel> channels_;
+    std::vector<Channel*> freeChannels_;
+    std::vector<Channel*> removedChannels_;
+    std::deque<Node> nodes_;
+    std::vector<Node*> freeNodes_;
+    std::vector<Node*> dirty_;
+    std::unordered_map<const Transform*, Node*> nodeOf_;
+};
+
+} // namespace tween_detail
+} // namespace engine

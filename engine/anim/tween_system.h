@@ -1,0 +1,132 @@
+#pragma once
+// The tween manager of one runtime (runtime.Service<TweenSystem>()), stepped in the tween phase.
+//
+// It owns every tween and sequence record. Each frame it advances the top-level ones in the
+// order they were made, to the time elapsed since they started (held in double and derived from
+// the runtime's clock, never summed from fractions), so loop ends and callbacks land on the
+// frame they belong to whatever the frame length. A frame that crosses several loop ends writes
+// each loop's end value and fires each callback in time order, at most kMaxCatchUp loop ends per
+// tween per frame (older ones beyond that are skipped). Callbacks may kill, restart or pause any
+// tween, make new ones or destroy objects: an advance in progress stops as soon as its tween was
+// touched, killed records stay in place until the frame's step is over, and tweens made during
+// the step start advancing in the next frame. After the tweens, the additive rotation offsets of
+// the nodes they moved are rebuilt.
+//
+// Game code uses the handles and factories of engine/anim/tween.h; the functions below the
+// "handle layer" line serve them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/anim/tween_additive.h"
+#include "engine/anim/tween_record.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+class TweenSystem final : public RuntimeService, public FrameSystem {
+public:
+    /// Loop ends processed per tween and frame at most (a stalled frame cannot run away).
+    static constexpr int kMaxCatchUp = 1000;
+
+    /// Plugs itself into the runtime's tween phase.
+    explicit TweenSystem(Runtime& runtime);
+    ~TweenSystem() override;
+    TweenSystem(const TweenSystem&) = delete;
+    TweenSystem& operator=(const TweenSystem&) = delete;
+
+    /// Advances every playing top-level tween to the runtime's current time.
+    void Step(Runtime& runtime) override;
+
+    /// Number of live top-level tweens and sequences (kept complete ones included).
+    std::size_t ActiveCount() const;
+    /// Number of nodes carrying additive rotations.
+    std::size_t AdditiveNodeCount() const { return additive_.NodeCount(); }
+
+    // ---- handle layer (engine/anim/tween.h) ----
+
+    /// Makes a playing top-level record of `kind` lasting `seconds`, owned through `token`.
+    uint32_t Create(tween_detail::Kind kind, std::shared_ptr<const LifeToken> token,
+                    double seconds);
+    /// The record at `index` if it is live and of `generation`, else null.
+    tween_detail::Record* Find(uint32_t index, uint32_t generation);
+    const tween_detail::Record* Find(uint32_t index, uint32_t generation) const;
+    /// The record at `index` (any state).
+    tween_detail::Record& Get(uint32_t index) {
+        return chunks_[index >> kChunkBits][index & kChunkMask];
+    }
+    const tween_detail::Record& Get(uint32_t index) const {
+        return chunks_[index >> kChunkBits][index & kChunkMask];
+    }
+
+    void SetLoops(uint32_t index, int loops);
+    void SetDelay(uint32_t index, double seconds);
+    void Pause(uint32_t index);
+    void Play(uint32_t index);
+    void Restart(uint32_t index);
+    void Kill(uint32_t index);
+    /// Lays `part` into sequence `seq` at `at` seconds (a negative `at` means "after everything").
+    void Insert(uint32_t seq, double at, uint32_t part, bool join);
+    void AppendInterval(uint32_t seq, double seconds);
+    void InsertCallback(uint32_t seq, double at, std::function<void()> fn);
+
+private:
+    static constexpr uint32_t kChunkBits = 10;
+    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+
+    // Identifies the top-level record an advance works for; it stops when that record changes.
+    struct Guard {
+        uint32_t root;
+        uint32_t generation;
+        uint32_t epoch;
+    };
+    bool Holds(const Guard& g) const {
+        const tween_detail::Record& r = Get(g.root);
+        return r.generation == g.generation && r.epoch == g.epoch;
+    }
+
+    uint32_t Allocate();
+    void Release(uint32_t index);
+    void KillTree(uint32_t index);
+    void AssertTopLevel(const tween_detail::Record& r, const char* what) const;
+
+    // Timeline (tween_timeline.cpp).
+    void Seal(uint32_t root);
+    void SealTree(uint32_t index, uint32_t root, double absStart,
+                  std::vector<std::pair<double, uint32_t>>& rotateBy);
+    bool Advance(uint32_t index, double to, const Guard& g);
+    // The per-frame cases, without loop ends or sequence breaks: true if `to` was reached.
+    bool QuickLeaf(tween_detail::Record& r, double to);
+    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to, const Guard& g,
+                       bool& handled);
+    bool RunTimeline(uint32_t seq, double to, const Guard& g);
+    bool UpdateParts(uint32_t seq, double t, const Guard& g);
+    bool UpdateActive(uint32_t seq, double t, const Guard& g);
+    void Rewind(uint32_t index);
+    void RewindParts(uint32_t seq);
+    bool Fire(const std::function<void()>& fn, const Guard& g);
+
+    // Values (tween_values.cpp).
+    void Capture(tween_detail::Record& r);
+    void Apply(tween_detail::Record& r, float progress);
+
+    Runtime& runtime_;
+    std::vector<std::unique_ptr<tween_detail::Record[]>> chunks_;
+    uint32_t slotCount_ = 0;
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> pendingFree_; // killed during a step, released after it
+    struct RootEntry {
+        tween_detail::Record* record; // records never move
+        uint32_t index;
+        uint32_t generation;
+    };
+    std::vector<RootEntry> roots_; // top-level records in creation order
+    bool rootsDirty_ = false;
+    bool inStep_ = false;
+    double clock_ = 0; // the runtime's scaled time at the last step
+    tween_detail::AdditiveRotations additive_;
+};
+
+} // namespace engine
