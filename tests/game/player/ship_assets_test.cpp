@@ -9,6 +9,7 @@
 #include "engine/io/asset_database.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/types/engine_types.h"
 #include "game/core/game_registration.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/player/dotted_line.h"
@@ -25,19 +26,16 @@ constexpr Vec2 kReadmeGunScreen[3] = {{281, 1173}, {540, 1173}, {799, 1173}};
 
 class ShipAssets : public PlayerTest {
 protected:
-    ShipAssets() { RegisterGameTypes(); }
+    ShipAssets() {
+        engine::RegisterEngineTypes();
+        RegisterGameTypes();
+    }
 
-    /// The template at `reference`, or null when it does not load (a failure, unless the
-    /// engine's own component types are not readable from documents yet: then `pending`).
+    /// The template at `reference`, or null (failing the test) when it does not load.
     TemplatePtr Load(const std::string& reference) {
         auto t = assets.LoadTemplate(reference);
         if (!t) {
-            const std::string text = t.error().ToString();
-            if (text.find("unknown component type") != std::string::npos ||
-                text.find("unknown data asset type") != std::string::npos)
-                pending = true;
-            else
-                ADD_FAILURE() << text;
+            ADD_FAILURE() << t.error().ToString();
             return nullptr;
         }
         return t.value();
@@ -49,11 +47,7 @@ protected:
         auto scene = assets.LoadScene("scenes/MainScene.json");
         if (!ship) return false;
         if (!scene) {
-            const std::string text = scene.error().ToString();
-            if (text.find("unknown component type") != std::string::npos)
-                pending = true;
-            else
-                ADD_FAILURE() << text;
+            ADD_FAILURE() << scene.error().ToString();
             return false;
         }
         Boot(guns);
@@ -74,16 +68,10 @@ protected:
     }
 
     AssetDatabase assets{NB_ASSETS_DIR};
-    bool pending = false;
 };
 
-#define SKIP_WHILE_PENDING()                                                                       \
-    if (pending) GTEST_SKIP() << "engine component types are not registered yet"
-
 TEST_F(ShipAssets, ShipIsWiredLaneByLane) {
-    const bool built = BuildShipped();
-    SKIP_WHILE_PENDING();
-    ASSERT_TRUE(built);
+    ASSERT_TRUE(BuildShipped());
     const GunPlacement lanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -123,7 +111,6 @@ TEST_F(ShipAssets, ShipIsWiredLaneByLane) {
 
 TEST_F(ShipAssets, RunningUnitCarriesItsAnimatorWithThreeRunningTriggers) {
     TemplatePtr unit = Load("templates/units/running_unit.json");
-    SKIP_WHILE_PENDING();
     ASSERT_TRUE(unit);
     Boot();
     GameObject& o = rt.scene().Instantiate(*unit);
@@ -138,25 +125,30 @@ TEST_F(ShipAssets, RunningUnitCarriesItsAnimatorWithThreeRunningTriggers) {
     }
 }
 
-TEST_F(ShipAssets, GunsSitAtTheScreenPositionsTheReadmeListsAndThoseTapsReachThem) {
-    const bool built = BuildShipped();
-    SKIP_WHILE_PENDING();
-    ASSERT_TRUE(built);
+TEST_F(ShipAssets, GunsSitAtTheScreenPositionsTheReadmeLists) {
+    ASSERT_TRUE(BuildShipped());
+    // The ship at rest, without the tilt and swing of its rocking.
+    player->transform().SetRotationOffset(Identity());
+    player->transform().SetBaseLocalRotation(Identity());
     const GunPlacement lanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const Vec3 s = camera->WorldToScreenPoint(ColliderCentre(lanes[i]), {1080, 1920});
-        EXPECT_NEAR(s.x, kReadmeGunScreen[i].x, 3) << "update the README's gun positions";
-        EXPECT_NEAR(s.y, kReadmeGunScreen[i].y, 3) << "update the README's gun positions";
+        EXPECT_NEAR(s.x, kReadmeGunScreen[i].x, 2) << "update the README's gun positions";
+        EXPECT_NEAR(s.y, kReadmeGunScreen[i].y, 2) << "update the README's gun positions";
     }
-    // The taps land on their guns whatever the phase of the ship's rocking.
+}
+
+TEST_F(ShipAssets, TapsAtTheReadmePositionsReachTheirGunsWhileTheShipRocks) {
+    ASSERT_TRUE(BuildShipped());
+    const GunPlacement lanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
     base->AddUnitsToBase(30);
     for (int round = 0; round < 4; ++round)
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(round * 3 + i);
             const int before = Gun(lanes[i]).unitsRunning() + Gun(lanes[i]).unitNumber();
             Tap(kReadmeGunScreen[i]);
-            Steps(7);
+            Steps(13); // the base sends one unit per runningUnitSpawnTimer
             EXPECT_EQ(Gun(lanes[i]).unitsRunning() + Gun(lanes[i]).unitNumber(), before + 1);
         }
 }
