@@ -185,6 +185,12 @@ DrawMaterial ToDrawMaterial(const Material& material) {
     return out;
 }
 
+DrawCamera ToDrawCamera(const Camera& camera, float aspect) {
+    const Transform& t = camera.transform();
+    return DrawCamera::Perspective(t.position(), t.rotation(), camera.fieldOfView, aspect,
+                                   camera.nearPlane, camera.farPlane);
+}
+
 ScreenRect UiRectToWindow(const Rect& r, Vec2 screenSize, Vec2 windowSize) {
     // Both are top-left, Y down; only the pixel grid may differ.
     const Vec2 k = screenSize.x > 0 && screenSize.y > 0 ? windowSize / screenSize : Vec2(1, 1);
@@ -332,10 +338,7 @@ void SceneRenderer::Draw(Runtime& runtime, Vec2 windowSize) {
     camera_ = Camera::Main(runtime);
     const float aspect = windowSize.y > 0 ? windowSize.x / windowSize.y : 1.0f;
     if (camera_) {
-        const Transform& t = camera_->transform();
-        const DrawCamera view =
-            DrawCamera::Perspective(t.position(), t.rotation(), camera_->fieldOfView, aspect,
-                                    camera_->nearPlane, camera_->farPlane);
+        const DrawCamera view = ToDrawCamera(*camera_, aspect);
         renderer_.BeginFrame(view, ToVec4(camera_->clearColor));
         stats_.camera = true;
         DrawMeshes(runtime);

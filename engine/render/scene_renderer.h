@@ -43,6 +43,10 @@ struct Mesh;
 /// those the shader reads first, at most DrawMaterial::kMaxFloats.
 DrawMaterial ToDrawMaterial(const Material& material);
 
+/// The Renderer's view of a scene camera on a window of `aspect` = width / height: its node's
+/// position and rotation (scale ignored), vertical field of view, near and far planes.
+DrawCamera ToDrawCamera(const Camera& camera, float aspect);
+
 /// A UI rectangle in screen pixels (origin top left, Y down, on a screen of `screenSize`) as a
 /// Renderer rectangle in window pixels (same origin, on a window of `windowSize`).
 ScreenRect UiRectToWindow(const Rect& screenRect, Vec2 screenSize, Vec2 windowSize);

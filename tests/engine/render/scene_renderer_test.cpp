@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/gfx/material.h"
+#include "engine/physics/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_node.h"
 
@@ -90,6 +91,51 @@ TEST(SceneMaterial, FollowsColourChangesOfTheInstance) {
     m.SetBaseColor({1, 1, 1, 1});
     m.SetColor("_OtherColor", {0, 0, 0, 1});
     EXPECT_EQ(ToDrawMaterial(m).color, glm::vec4(1.0f));
+}
+
+// ---- Scene camera -> draw camera ----------------------------------------------------------
+
+/// Window pixel (origin top left) where the draw camera puts a world point.
+Vec2 ProjectToWindow(const DrawCamera& view, Vec3 world, Vec2 window) {
+    const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x + 1) * 0.5f * window.x, (1 - ndc.y) * 0.5f * window.y};
+}
+
+TEST(SceneCamera, PictureAgreesWithTheCameraComponentsScreenPoints) {
+    // What is drawn at a pixel must be what a ray through that pixel hits: the draw camera and
+    // the component's own projection must agree for every pose, including rolled ones.
+    Runtime rt;
+    Camera& camera = rt.scene().CreateObject("Camera").AddComponent<Camera>();
+    camera.fieldOfView = 50;
+    camera.nearPlane = 0.5f;
+    camera.farPlane = 200;
+    struct Pose {
+        Vec3 position, euler;
+    };
+    const Pose poses[] = {
+        {{0, 0, 0}, {0, 0, 0}}, {{0, 14.5f, -11.5f}, {45, 0, 0}}, {{3, 2, -1}, {10, 30, 15}}};
+    const Vec3 points[] = {{0, 0, 10}, {2, -1, 12}, {-3, 4, 20}, {0.5f, 0.5f, 5}};
+    const Vec2 window{540, 960};
+    for (const Pose& pose : poses) {
+        camera.transform().SetPosition(pose.position);
+        camera.transform().SetEulerAngles(pose.euler);
+        const DrawCamera view = ToDrawCamera(camera, window.x / window.y);
+        for (Vec3 local : points) {
+            // Place the point in front of the camera whatever its pose.
+            const Vec3 world = camera.transform().TransformPoint(local);
+            const Vec3 expected = camera.WorldToScreenPoint(world, window);
+            const Vec2 drawn = ProjectToWindow(view, world, window);
+            SCOPED_TRACE(testing::Message()
+                         << "euler " << pose.euler.x << "," << pose.euler.y << "," << pose.euler.z
+                         << " point " << local.x << "," << local.y << "," << local.z);
+            EXPECT_NEAR(drawn.x, expected.x, 0.05f);
+            EXPECT_NEAR(drawn.y, expected.y, 0.05f);
+            const Ray ray = camera.ScreenPointToRay(drawn, window);
+            EXPECT_LT(glm::length(glm::cross(ray.direction, glm::normalize(world - ray.origin))),
+                      1e-3f);
+        }
+    }
 }
 
 // ---- UI rectangles -> window rectangles ----------------------------------------------------
