@@ -193,7 +193,7 @@ void BuildGun(Scene& scene, GameObject& ship, int lane, float yaw, bool big) {
         flash.bursts = {{0.0f, 8}};
         flash.startLifetime = 0.35f;
         flash.startSpeed = 1.2f;
-        flash.startSize = 0.9f;
+        flash.startSize = 1.4f;
         flash.coneAngle = 30;
         flash.radius = 0.1f;
         flash.startColor = Rgb(1.0f, 0.72f, 0.3f, 0.9f);
@@ -294,7 +294,7 @@ void BuildEnemy(Scene& scene, const std::string& name, Vec3 at, float phase) {
             Particles(scene, root, "Wake", {side, 0.1f, 1.9f}, {0, side * 30.0f, 0});
         wake.simulationSpace = SimulationSpace::World;
         wake.startLifetime = 2.2f;
-        wake.startSpeed = 3.2f;
+        wake.startSpeed = 4.0f;
         wake.startSize = 0.55f;
         wake.rateOverTime = 30;
         wake.coneAngle = 6;
