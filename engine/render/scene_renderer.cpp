@@ -410,7 +410,8 @@ void SceneRenderer::DrawUi(Runtime& runtime, Vec2 windowSize) {
     const std::vector<Canvas*> canvases = input->Canvases();
     // World canvases lie in the scene, so they go under every screen canvas; the farthest first.
     std::vector<std::pair<float, Canvas*>> world;
-    if (camera_) {
+    // A window without area (minimised on some systems) has no screen to project onto.
+    if (camera_ && windowSize.x > 0 && windowSize.y > 0) {
         for (Canvas* c : canvases) {
             if (c->mode != CanvasMode::World) continue;
             const float depth =
