@@ -1,0 +1,213 @@
+// Mistakes in documents that use engine components: each names the file, the place and the
+// problem, and nothing of the document is kept.
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "types_fixture.h"
+
+namespace types_test {
+namespace {
+
+struct BadCase {
+    const char* name;
+    std::string component;                    // type and fields of the one component
+    std::map<std::string, std::string> files; // other assets
+    const char* errorFile;                    // reference of the file the error names
+    const char* at;                           // first text of that file the error points at
+    const char* path;                         // expected JSON path
+    const char* words;                        // expected fragment of the message
+};
+
+std::string Doc(const std::string& component) {
+    return R"({"kind": "template", "name": "Doc", "components": [)" + component +
+           R"(, {"type": "Receiver"}], "children": [{"name": "Lid"}]})";
+}
+
+std::string Mesh(const std::string& fields) {
+    return R"({"type": "MeshRenderer", "fields": )" + fields + "}";
+}
+
+std::string Animator(const char* controller) {
+    return std::string(R"({"type": "Animator", "fields": {"controller": )") + controller + "}}";
+}
+
+// A valid controller with one part replaced.
+std::string Controller(const std::string& transitions, const std::string& events = "[]") {
+    return R"({"kind": "asset", "type": "AnimatorController", "fields": {
+  "parameters": [{"name": "open", "kind": "Bool"}],
+  "clips": [{"name": "Open", "events": )" +
+           events + R"(}],
+  "states": [{"name": "Closed"}, {"name": "Opening", "clip": "Open"}],
+  "transitions": )" +
+           transitions + "}}";
+}
+
+const std::vector<BadCase>& Cases() {
+    static const std::vector<BadCase> cases = {
+        {"unknown shader kind",
+         Mesh(R"({"materials": [{"shader": "Lti"}]})"),
+         {},
+         "doc.json",
+         "\"Lti\"",
+         "components[0].fields.materials[0].shader",
+         "unknown value \"Lti\" (did you mean \"Lit\"?)"},
+        {"unknown primitive",
+         Mesh(R"({"mesh": {"primitive": "Cube"}})"),
+         {},
+         "doc.json",
+         "\"Cube\"",
+         "components[0].fields.mesh.primitive",
+         "unknown value \"Cube\""},
+        {"enumeration by number",
+         R"({"type": "ParticleSystem", "fields": {"shape": 1}})",
+         {},
+         "doc.json",
+         "1}",
+         "components[0].fields.shape",
+         "written by name, not by number"},
+        {"bad mesh parameter",
+         Mesh(R"({"mesh": {"primitive": "Cylinder", "segments": 2}})"),
+         {},
+         "doc.json",
+         "2}",
+         "components[0].fields.mesh.segments",
+         "at least 3 segments"},
+        {"no materials",
+         Mesh(R"({"materials": []})"),
+         {},
+         "doc.json",
+         "[]",
+         "components[0].fields.materials",
+         "at least one material"},
+        {"material colour of the wrong kind",
+         Mesh(R"({"materials": [{"colors": {"_Rim": 5}}]})"),
+         {},
+         "doc.json",
+         "5}",
+         "components[0].fields.materials[0].colors._Rim",
+         "expected a colour"},
+        {"missing model file",
+         Mesh(R"({"mesh": {"asset": "models/none.gltf"}})"),
+         {},
+         "doc.json",
+         "\"models/none.gltf\"",
+         "components[0].fields.mesh.asset",
+         "file not found"},
+        {"negative particle seed",
+         R"({"type": "ParticleSystem", "fields": {"randomSeed": -1}})",
+         {},
+         "doc.json",
+         "-1",
+         "components[0].fields.randomSeed",
+         "expected 0 or a positive integer"},
+        {"rect node size is derived",
+         R"({"type": "RectNode", "fields": {"size": [10, 10]}})",
+         {},
+         "doc.json",
+         "\"size\"",
+         "components[0].fields.size",
+         "derived at run time"},
+        {"button bound to an unknown method",
+         R"({"type": "Button", "fields": {"onClick": [{"target": "", "component": "Receiver", "method": "Pong"}]}})",
+         {},
+         "doc.json",
+         "\"Pong\"",
+         "components[0].fields.onClick[0].method",
+         "has no method \"Pong\" (did you mean \"Ping\"?)"},
+        {"missing controller",
+         Animator("\"controllers/missing.json\""),
+         {},
+         "doc.json",
+         "\"controllers/missing.json\"",
+         "components[0].fields.controller",
+         "file not found"},
+        {"controller reference to a template",
+         Animator("\"lid.json\""),
+         {{"lid.json", R"({"kind": "template", "name": "Lid"})"}},
+         "doc.json",
+         "\"lid.json\"",
+         "components[0].fields.controller",
+         "is a template, not a data asset"},
+        {"controller given inline",
+         Animator("{\"states\": []}"),
+         {},
+         "doc.json",
+         "{\"states\"",
+         "components[0].fields.controller",
+         "AnimatorController"},
+        {"controller transition to an unknown state",
+         Animator("\"controllers/c.json\""),
+         {{"controllers/c.json", Controller(R"([{"from": "Closed", "to": "Shut"}])")}},
+         "controllers/c.json",
+         "\"Shut\"",
+         "fields.transitions[0].to",
+         "there is no state named \"Shut\""},
+        {"controller enumeration typo",
+         Animator("\"controllers/c.json\""),
+         {{"controllers/c.json",
+           Controller(
+               R"([{"from": "Closed", "to": "Opening", "conditions": [{"kind": "BoolEqual", "parameter": "open"}]}])")}},
+         "controllers/c.json",
+         "\"BoolEqual\"",
+         "fields.transitions[0].conditions[0].kind",
+         "did you mean \"BoolEquals\"?"},
+        {"event argument of the wrong kind",
+         Animator("\"controllers/c.json\""),
+         {{"controllers/c.json", Controller("[]", R"([{"function": "Fire", "argument": [1]}])")}},
+         "controllers/c.json",
+         "[1]",
+         "fields.clips[0].events[0].argument",
+         "a boolean, a number, a string or null"},
+    };
+    return cases;
+}
+
+class BadDocumentTest : public TypesTest, public ::testing::WithParamInterface<BadCase> {};
+
+std::pair<int, int> PositionOf(const std::string& text, const std::string& what) {
+    std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << "marker " << what << " not in the document";
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
+    const BadCase& c = GetParam();
+    const std::string doc = Doc(c.component);
+    for (const auto& [ref, text] : c.files)
+        Write(ref, text);
+    Write("doc.json", doc);
+    auto loaded = Db().LoadTemplate("doc.json");
+    ASSERT_FALSE(loaded.ok()) << "loaded: " << doc;
+    const engine::ContentError& e = loaded.error();
+    const std::string& text =
+        std::string(c.errorFile) == "doc.json" ? doc : c.files.at(c.errorFile);
+    auto [line, column] = PositionOf(text, c.at);
+    EXPECT_EQ(e.file, "assets/" + std::string(c.errorFile)) << e.ToString();
+    EXPECT_EQ(e.line, line) << e.ToString();
+    EXPECT_EQ(e.column, column) << e.ToString();
+    EXPECT_EQ(e.jsonPath, c.path) << e.ToString();
+    EXPECT_NE(e.message.find(c.words), std::string::npos) << e.ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, BadDocumentTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) {
+                             std::string n;
+                             for (char ch : std::string(info.param.name))
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n;
+                         });
+
+} // namespace
+} // namespace types_test
