@@ -9,8 +9,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/physics/shape.h"
 #include "engine/io/fields.h"
+#include "engine/physics/shape.h"
 
 namespace engine {
 

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "engine/core/component.h"
-#include "engine/physics/shape.h"
 #include "engine/io/fields.h"
+#include "engine/physics/shape.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/ui/ui_graphic.h"
 #include "engine/io/fields.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace engine {
 
