@@ -8,8 +8,8 @@
 // cover those: the document's value is read with a codec into a fresh value of its kind (a
 // record read this way starts from its defaults) and handed to a setter function, which may
 // merge it into the owner; writers call the getter. A check function, when given, sees the
-// document's value applied to a default value while the document is read, so bad values are errors
-// that point at the document instead of surprises at run time.
+// document's value applied to a default value while the document is read, so bad values are
+// errors that point at the document instead of surprises at run time.
 //
 //   namespace { Vec2 GetPos(const RectNode& n); void SetPos(RectNode&, const Vec2&,
 //                                                             const BuildContext&); }
