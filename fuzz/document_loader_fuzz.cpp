@@ -20,12 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -35,25 +32,6 @@ constexpr const char* kFileName = "fuzz.json";
     std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
     std::abort();
 }
-
-// Documents the fuzzed ones may refer to.
-const std::pair<const char*, const char*> kSeedAssets[] = {
-    {"templates/ships/ship.json", R"({"kind": "template", "name": "Ship",
-      "children": [{"name": "Hull", "scale": [0.6, 0.4, 1.6]},
-                   {"name": "Gun", "position": [0, 0.4, 0.3]}]})"},
-    {"templates/spawners/spawner.json", R"({"kind": "template", "name": "Spawner",
-      "children": [{"name": "LeftSpawnPoint", "position": [-1.6, 0, 16]},
-                   {"name": "LeftTargetPoint", "position": [-1.6, 0, 4.5]}]})"},
-    {"levels/level.json", R"({"kind": "template", "name": "Level",
-      "components": [{"type": "Level", "fields": {
-        "levelSpawner": "templates/spawners/spawner.json",
-        "subLevels": [{"lineLeft": {"ships": [{"ship": "Ship_1", "HP": 3}]}}]}}]})"},
-    {"_ShipData.json", R"({"kind": "asset", "type": "ShipData", "fields": {"shipContainers": [
-      {"shipPrefab": "templates/ships/ship.json", "ship": "Ship_1"}]}})"},
-    {"_Levels.json",
-     R"({"kind": "asset", "type": "LevelContainer", "fields": {"levels": ["levels/level.json"]}})"},
-    {"mesh.bin", "not a document"},
-};
 
 std::unique_ptr<engine::AssetDatabase> gDb;
 
@@ -108,17 +86,14 @@ void CheckFormat(std::string_view text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterLevelTypes();
     RegisterCoreTypes();
-    char pattern[] = "/tmp/nb_loader_fuzz_XXXXXX";
-    if (!mkdtemp(pattern)) Fail("cannot make the assets folder");
-    std::filesystem::path root = std::filesystem::path(pattern) / "assets";
-    for (const auto& [ref, text] : kSeedAssets) {
-        std::filesystem::create_directories((root / ref).parent_path());
-        std::ofstream(root / ref, std::ios::binary) << text;
-    }
-    gDb = std::make_unique<engine::AssetDatabase>(root);
-    for (const auto& [ref, text] : kSeedAssets)
-        if (std::string_view(ref).ends_with(".json") && !gDb->LoadAny(ref))
-            Fail("a seed asset does not load", ref);
+    // The documents the fuzzed ones may refer to: the folder the regression test of the
+    // fuzzer's findings uses too (tests/engine/io/fixtures/loader/fuzz/assets).
+    gDb = std::make_unique<engine::AssetDatabase>(NB_FUZZ_ASSETS_DIR);
+    for (const char* ref :
+         {"templates/ships/ship.json", "templates/spawners/spawner.json", "templates/fleet.json",
+          "levels/level.json", "_ShipData.json", "_Levels.json"})
+        if (auto loaded = gDb->LoadAny(ref); !loaded)
+            Fail("a seed asset does not load", loaded.error().ToString());
     return 0;
 }
 

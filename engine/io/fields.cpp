@@ -25,9 +25,10 @@ std::string JoinQuoted(std::span<const std::string_view> names) {
 template <int N> Result<std::array<float, N>> ReadFloats(const JsonReader& r, const char* what) {
     auto elements = r.Elements();
     if (!elements) return elements.error();
-    if (elements.value().size() != N)
+    if (const std::size_t n = elements.value().size(); n != N)
         return r.Error("expected " + std::string(what) + " (an array of " + std::to_string(N) +
-                       " numbers), found " + std::to_string(elements.value().size()) + " elements");
+                       " numbers), found " + std::to_string(n) +
+                       (n == 1 ? " element" : " elements"));
     std::array<float, N> out{};
     for (int i = 0; i < N; ++i) {
         auto f = elements.value()[static_cast<std::size_t>(i)].Float();
@@ -235,7 +236,7 @@ Result<Color> ReadColor(const JsonReader& r) {
     const auto& e = elements.value();
     if (e.size() != 3 && e.size() != 4)
         return r.Error("expected a colour [r, g, b] or [r, g, b, a], found " +
-                       std::to_string(e.size()) + " elements");
+                       std::to_string(e.size()) + (e.size() == 1 ? " element" : " elements"));
     float c[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i < e.size(); ++i) {
         auto f = e[i].Float();
