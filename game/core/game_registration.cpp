@@ -1,5 +1,7 @@
 #include "game/core/game_registration.h"
 
+#include "engine/types/engine_types.h"
+
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
 #include "game/core/flow_types.h"
@@ -7,6 +9,8 @@
 #include "game/player/player_types.h"
 
 void RegisterGameTypes() {
+    // Engine types first: game types hold engine records, and documents use engine components.
+    engine::RegisterEngineTypes();
     // Each subsystem adds its registration call here.
     RegisterCoreTypes();
     RegisterLevelTypes();
