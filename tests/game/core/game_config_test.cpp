@@ -2,6 +2,7 @@
 // shipped configuration, what the shipped level list holds, and `navalbattle assets check` on
 // the shipped assets and on each bad fixture.
 
+#include "engine/core/runtime.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/json_out.h"
 #include "engine/io/type_registry.h"
@@ -172,6 +173,47 @@ TEST_F(GameConfigTest, ShippedLevelsRiseInDifficultyAndIntroduceOneThingAtATime)
     Level last;
     ASSERT_TRUE(engine::ReadComponentData(levels.back()->root, last));
     EXPECT_GT(TotalHp(last), 10 * firstHp);
+}
+
+TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
+    engine::AssetDatabase db(NB_ASSETS_DIR);
+    auto config = db.LoadAsset<GameConfig>("_GameConfig.json");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    engine::Runtime rt;
+    std::set<std::string> spawners;
+    for (const engine::TemplatePtr& t : config.value()->levelContainerAsset->levels) {
+        Level level;
+        ASSERT_TRUE(engine::ReadComponentData(t->root, level));
+        spawners.insert(level.levelSpawner->source);
+    }
+    for (const std::string& ref : spawners) {
+        SCOPED_TRACE(ref);
+        engine::GameObject& s = rt.scene().Instantiate(*db.LoadTemplate(ref).value());
+        for (const char* lane : {"Left", "Center", "Right"}) {
+            engine::Transform* spawn = s.transform().Find(std::string(lane) + "SpawnPoint");
+            engine::Transform* target = s.transform().Find(std::string(lane) + "TargetPoint");
+            ASSERT_TRUE(spawn && target) << lane;
+            EXPECT_GT(spawn->position().z, target->position().z + 8); // far up the lane
+            EXPECT_FLOAT_EQ(spawn->position().x, target->position().x);
+        }
+        ASSERT_NE(s.transform().Find("SpawnCheckpoint"), nullptr);
+        EXPECT_GT(s.transform().Find("SpawnCheckpoint")->position().z,
+                  config.value()->checkpointActivateZPos);
+    }
+    const std::pair<ShipData::Ships, const char*> parts[] = {
+        {ShipData::Ships::Ship_1, "Gun"},
+        {ShipData::Ships::ShipSuicide_1, "Shield"},
+        {ShipData::Ships::ShipSlow_1, "Gun"}};
+    for (auto [kind, part] : parts) {
+        engine::TemplatePtr t = config.value()->shipData->FindShip(kind);
+        ASSERT_TRUE(t);
+        SCOPED_TRACE(t->source);
+        engine::GameObject& ship = rt.scene().Instantiate(*t);
+        EXPECT_NE(ship.transform().Find("Hull"), nullptr);
+        ASSERT_NE(ship.transform().Find(part), nullptr);
+        EXPECT_LT(ship.transform().Find(part)->localPosition().z, 0); // toward the player
+    }
+    rt.Run(2);
 }
 
 TEST_F(GameConfigTest, EveryShippedAssetPassesCheck) {
