@@ -103,6 +103,7 @@ struct WriteContext {
     /// The path written for a referenced object; ScenePath when empty.
     std::function<std::string(const GameObject&)> objectPath;
 
+    /// The path written for `object` (objectPath, or ScenePath).
     std::string PathOf(const GameObject& object) const;
 };
 
@@ -113,6 +114,7 @@ std::string ScenePath(const GameObject& object);
 /// detached object for inspection (checking a level's data without building it).
 class DetachedBuildContext final : public BuildContext {
 public:
+    /// Always null.
     GameObject* Resolve(std::string_view) const override { return nullptr; }
     /// Asserts: a detached object belongs to no scene.
     Scene& scene() const override;
@@ -124,7 +126,9 @@ class PrefixedBuildContext final : public BuildContext {
 public:
     PrefixedBuildContext(const BuildContext& inner, std::string_view prefix)
         : inner_(inner), prefix_(prefix) {}
+    /// The inner context's object at `prefix`/`path` ("" is the prefix itself).
     GameObject* Resolve(std::string_view path) const override;
+    /// The inner context's scene.
     Scene& scene() const override { return inner_.scene(); }
 
 private:
@@ -179,6 +183,7 @@ Result<Vec3> ReadVec3(const JsonReader& r);
 Result<Vec4> ReadVec4(const JsonReader& r);
 /// [r, g, b] / [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
 Result<Color> ReadColor(const JsonReader& r);
+/// `count` floats as a JSON array of numbers.
 JsonOut WriteVec(const float* values, int count);
 
 /// A reference to a file under the assets folder that no loader reads (a mesh, a sound).
@@ -259,7 +264,10 @@ template <class A> MethodArg ToMethodArg(const A& a) {
 }
 } // namespace detail
 
-// ---- Codecs: one per value kind. Read gives a setter; Write gives the JSON of a value. ----
+// ---- Codecs: one per value kind. ----
+// FieldCodec<V>::Read(reader, context) checks the document's value and returns a setter that
+// applies it (or the error, at the value's place); FieldCodec<V>::Write(value, context) gives
+// the value's JSON. Another module can add a kind by specializing FieldCodec for its type.
 
 /// Records: any class with its own field table.
 template <class T> struct FieldCodec {

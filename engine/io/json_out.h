@@ -38,13 +38,21 @@ public:
     /// The same value as a parsed one (positions are dropped).
     static JsonOut From(const JsonValue& value);
 
+    /// The kind of value.
     Kind kind() const { return kind_; }
+    /// True for null.
     bool IsNull() const { return kind_ == Kind::Null; }
+    /// True for an array.
     bool IsArray() const { return kind_ == Kind::Array; }
+    /// True for an object.
     bool IsObject() const { return kind_ == Kind::Object; }
+    /// The boolean (false for other kinds).
     bool AsBool() const { return bool_; }
+    /// The integer (0 for other kinds).
     std::int64_t AsInt() const { return int_; }
+    /// The number, an integer converted (0 for other kinds).
     double AsNumber() const { return kind_ == Kind::Int ? static_cast<double>(int_) : number_; }
+    /// The string (empty for other kinds).
     const std::string& AsString() const { return string_; }
 
     /// Appends an element; asserts unless this is an array.
@@ -58,6 +66,7 @@ public:
     void Erase(std::string_view key);
     /// The member's value, or null when absent or when this is not an object.
     JsonOut* Find(std::string_view key);
+    /// As Find, read-only.
     const JsonOut* Find(std::string_view key) const;
     /// Array elements, in order (empty for other kinds).
     std::vector<JsonOut>& Elements() { return elements_; }
