@@ -339,7 +339,14 @@ void SceneRenderer::Draw(Runtime& runtime, Vec2 windowSize) {
     const float aspect = windowSize.y > 0 ? windowSize.x / windowSize.y : 1.0f;
     if (camera_) {
         const DrawCamera view = ToDrawCamera(*camera_, aspect);
-        renderer_.BeginFrame(view, ToVec4(camera_->clearColor));
+        // Far things fade into the background colour, so the horizon shows no seam.
+        SceneLighting lighting = renderer_.Lighting();
+        const glm::vec4 background = ToVec4(camera_->clearColor);
+        if (lighting.fogColor != glm::vec3(background)) {
+            lighting.fogColor = glm::vec3(background);
+            renderer_.SetLighting(lighting);
+        }
+        renderer_.BeginFrame(view, background);
         stats_.camera = true;
         DrawMeshes(runtime);
         DrawParticles(runtime);

@@ -9,8 +9,9 @@
 // Conventions: world axes are the engine's (X right, Y up, Z forward, left-handed), which is
 // also how the Renderer draws, so world matrices pass through unchanged. The camera's vertical
 // field of view, near and far planes come from the component and the aspect from the window,
-// so the picture matches the rays the physics casts through the pointer. UI rectangles come
-// from RectNode::ScreenRect (screen pixels, origin top left, Y down), the same rectangles the UI
+// so the picture matches the rays the physics casts through the pointer; its clear colour is
+// the background and also the colour that distance fog fades to. UI rectangles come from
+// RectNode::ScreenRect (screen pixels, origin top left, Y down), the same rectangles the UI
 // hit-tests, and are scaled from the platform's screen size to window pixels.
 //
 // GPU meshes are made once per shape: built-in primitives with default parameters share the
