@@ -91,21 +91,33 @@ TEST_F(ShipBase, ReinforcementComesOneFullPeriodAfterCreationAndFlashes) {
     Steps(period - 2);
     EXPECT_EQ(base->baseUnits(), 0) << "nothing at creation or before one full period";
     EXPECT_FALSE(baseAnimator->GetBool("BounceBase"));
-    Steps(3);
+    StepUntil([&] { return base->baseUnits() > 0; }, 5);
+    const double reinforcedAt = Now();
+    EXPECT_NEAR(reinforcedAt, config->spawnTimerAdditionalUnitInBase, 1.5 / 60.0);
     EXPECT_EQ(base->baseUnits(), config->additionalUnitsToSpawn);
     EXPECT_EQ(BaseLabel(), std::to_string(config->additionalUnitsToSpawn));
     EXPECT_TRUE(baseAnimator->GetBool("BounceBase"));
 
-    // The flash: white after one half, the original colour after the other.
-    const int half = static_cast<int>(config->flashDuration * 60 + 0.5);
-    Steps(half);
-    Color c = baseMesh->material().baseColor();
-    EXPECT_NEAR(c.r, 1, 0.05);
-    EXPECT_NEAR(c.g, 1, 0.05);
-    Steps(half + 1);
-    c = baseMesh->material().baseColor();
-    EXPECT_NEAR(c.r, original.r, 0.01);
-    EXPECT_NEAR(c.b, original.b, 0.01);
+    // The flash: to white over one half, back to the original colour over the other.
+    const double half = config->flashDuration;
+    double peakAt = 0;
+    float peak = 0, halfwayBack = -1;
+    while (Now() < reinforcedAt + 2 * half + 0.05) {
+        Steps(1);
+        const float r = baseMesh->material().baseColor().r;
+        if (r > peak) {
+            peak = r;
+            peakAt = Now();
+        }
+        if (halfwayBack < 0 && Now() >= reinforcedAt + 1.5 * half) halfwayBack = r;
+    }
+    EXPECT_NEAR(peak, 1.0f, 0.02f);
+    EXPECT_NEAR(peakAt - reinforcedAt, half, 2.5 / 60.0);
+    EXPECT_GT(halfwayBack, original.r + 0.1f) << "the way back is a tween, not a jump";
+    EXPECT_LT(halfwayBack, 0.95f);
+    const Color after = baseMesh->material().baseColor();
+    EXPECT_NEAR(after.r, original.r, 0.01);
+    EXPECT_NEAR(after.b, original.b, 0.01);
 
     Steps(period);
     EXPECT_EQ(base->baseUnits(), 2 * config->additionalUnitsToSpawn);
