@@ -52,11 +52,11 @@ const Record* Live(const TweenHandle& h) {
 
 bool TweenHandle::IsActive() const {
     const Record* r = Live(*this);
-    return r && r->token->alive;
+    return r && r->Alive();
 }
 bool TweenHandle::IsPlaying() const {
     const Record* r = Live(*this);
-    return r && r->token->alive && r->playing;
+    return r && r->Alive() && r->playing;
 }
 bool TweenHandle::IsComplete() const {
     const Record* r = Live(*this);

@@ -5,7 +5,9 @@
 // A tween belongs to the object it acts on and dies with it: once that object's destruction has
 // taken effect the tween is dropped silently, without its callbacks. A sequence belongs to the
 // owner it was made for; the tweens appended to it become its parts and are controlled through
-// it. Times are in seconds of scaled game time; angles in degrees; colours RGBA 0..1.
+// it. Times are in seconds of scaled game time (a float such as 0.1f counts as the 0.1 it was
+// written as, so loop ends stay on the frames they belong to); angles in degrees; colours RGBA
+// 0..1.
 //
 // A tween starts playing when it is made; it really starts (captures its start value) in the
 // first frame it advances past its delay, or, inside a sequence, when the sequence reaches it.
@@ -13,6 +15,9 @@
 // it completes unless SetAutoKill(false) keeps it, so it can be restarted. Handles are cheap
 // values; a handle to a killed tween is inert (its operations do nothing), so code may keep one
 // past its tween's life.
+//
+// World-space tweens (RotateTo, MoveYTo) read their parents' pose when they advance: the
+// additive rotations that parents got this frame from tweens made earlier are already in it.
 //
 // Rotations: rotate-to tweens take the short arc between the start and the end rotation.
 // Rotate-by tweens are additive: each adds its relative rotation on top of the node's rotation
@@ -106,7 +111,8 @@ template <class Self> class TweenControls : public TweenHandle {
 public:
     using TweenHandle::TweenHandle;
 
-    /// Sets the easing curve (default quadratic out; linear for punches).
+    /// Sets the easing curve (default quadratic out; linear for punches). A sequence plays each
+    /// part with the part's own curve.
     Self& SetEase(Ease ease) {
         DoSetEase(ease);
         return self();

@@ -90,8 +90,10 @@ void AdditiveRotations::Recompute(Channel& c) {
     c.dirty = false;
     if (c.axis >= 0) { // the usual case: one angle about one axis
         float angle = 0;
-        for (const Member& m : c.members)
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            const Member& m = c.members[i];
             angle += m.degrees * m.progress;
+        }
         c.value = AxisRotation(c.axis, angle);
         return;
     }
@@ -108,7 +110,8 @@ void AdditiveRotations::Recompute(Channel& c) {
         runAxis = -1;
         runAngle = 0;
     };
-    for (const Member& m : c.members) {
+    for (std::size_t i = 0; i < c.members.size(); ++i) {
+        const Member& m = c.members[i];
         if (m.progress == 0) continue;
         if (m.axis >= 0) {
             if (m.axis != runAxis) {
@@ -177,7 +180,7 @@ void AdditiveRotations::RemoveChannels(const std::vector<Channel*>& channels) {
                 glm::normalize(t.baseLocalRotation() * before * glm::inverse(after)));
             t.SetRotationOffset(after);
         }
-        std::erase(n.channels, c);
+        n.channels.Remove(c);
         c->live = false;
         c->dirty = false;
         removedChannels_.push_back(c);

@@ -14,6 +14,7 @@
 // folded into the node's base once, so the node does not jump. Direct writes of the rotation
 // (Transform::SetRotation, rotate-to tweens) change the base and keep working under the offset.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,6 +29,42 @@ namespace engine {
 class Transform;
 
 namespace tween_detail {
+
+/// A list that keeps its first N items inline (most channels have one or two members, most
+/// nodes one or two channels), so that the per-frame rebuild does not chase heap blocks.
+template <class T, std::size_t N> class SmallList {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return i < N ? local_[i] : spill_[i - N]; }
+    const T& operator[](std::size_t i) const { return i < N ? local_[i] : spill_[i - N]; }
+    void push_back(const T& v) {
+        if (size_ < N)
+            local_[size_] = v;
+        else
+            spill_.push_back(v);
+        ++size_;
+    }
+    void clear() {
+        size_ = 0;
+        spill_.clear();
+    }
+    /// Removes every item equal to `v`, keeping the order of the others.
+    void Remove(const T& v) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < size_; ++i)
+            if (!((*this)[i] == v)) (*this)[kept++] = (*this)[i];
+        while (size_ > kept) {
+            --size_;
+            if (size_ >= N) spill_.pop_back();
+        }
+    }
+
+private:
+    std::array<T, N> local_{};
+    std::vector<T> spill_;
+    std::size_t size_ = 0;
+};
 
 class AdditiveRotations {
 public:
@@ -77,8 +114,8 @@ public:
     };
     struct Channel {
         Node* node = nullptr;
-        int8_t axis = -1;            // the one axis all members turn about, or -1
-        std::vector<Member> members; // timeline order
+        int8_t axis = -1;             // the one axis all members turn about, or -1
+        SmallList<Member, 2> members; // timeline order
         Quat value{1, 0, 0, 0};
         bool dirty = false;
         bool live = false;
@@ -86,7 +123,7 @@ public:
     struct Node {
         Transform* transform = nullptr;
         std::shared_ptr<const LifeToken> token;
-        std::vector<Channel*> channels; // creation order
+        SmallList<Channel*, 2> channels; // creation order
         bool dirty = false;
         bool live = false;
     };

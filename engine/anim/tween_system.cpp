@@ -43,6 +43,7 @@ void TweenSystem::Release(uint32_t index) {
     Record& r = Get(index);
     r.cold.reset();
     r.token.reset();
+    r.life = nullptr;
     r.transform = nullptr;
     free_.push_back(index);
 }
@@ -58,6 +59,8 @@ uint32_t TweenSystem::Create(Kind kind, std::shared_ptr<const LifeToken> token, 
     r.duration = seconds;
     r.invDuration = seconds > 0 ? 1.0 / seconds : 0.0;
     r.token = std::move(token);
+    r.life = r.token.get();
+    r.UpdateTotal();
     r.playing = true;
     r.origin = clock_;
     if (kind == Kind::Sequence) r.EnsureCold();
@@ -94,6 +97,7 @@ void TweenSystem::SetLoops(uint32_t index, int loops) {
     AssertTopLevel(r, "SetLoops");
     NB_ASSERT(loops >= 1 || loops == -1, "loops is a count of 1 or more, or -1 for endless");
     r.loops = loops == -1 ? 2147483647 : loops;
+    r.UpdateTotal();
     r.loopEnd = -1; // the next advance works out the loop again
     // A sequence still being built is checked when it starts (its length is not known yet).
     if (r.kind != Kind::Sequence || r.sealed || r.duration > 0)
@@ -106,6 +110,7 @@ void TweenSystem::SetDelay(uint32_t index, double seconds) {
     AssertTopLevel(r, "SetDelay");
     NB_ASSERT(std::isfinite(seconds) && seconds >= 0, "a delay is a finite number of seconds >= 0");
     r.delay = seconds;
+    r.UpdateTotal();
     r.loopEnd = -1;
 }
 
@@ -180,13 +185,14 @@ void TweenSystem::Insert(uint32_t seq, double at, uint32_t part, bool join) {
     NB_ASSERT(std::isfinite(at), "a part's time must be finite");
     tween_detail::SequenceData& d = s.cold->sequence;
     const double start = join ? d.lastStart : at < 0 ? s.duration : at;
-    const double total = p.Total();
+    const double total = p.total;
     p.nested = true;
     p.playing = false;
     rootsDirty_ = true;
     d.elements.push_back({start, start + total, total, part, 0, &p});
     d.lastStart = start;
     s.duration = std::max(s.duration, start + total);
+    s.UpdateTotal();
 }
 
 void TweenSystem::AppendInterval(uint32_t seq, double seconds) {
@@ -196,6 +202,7 @@ void TweenSystem::AppendInterval(uint32_t seq, double seconds) {
     NB_ASSERT(std::isfinite(seconds) && seconds >= 0, "an interval lasts 0 seconds or more");
     s.cold->sequence.lastStart = s.duration;
     s.duration += seconds;
+    s.UpdateTotal();
 }
 
 void TweenSystem::InsertCallback(uint32_t seq, double at, std::function<void()> fn) {
@@ -208,6 +215,7 @@ void TweenSystem::InsertCallback(uint32_t seq, double at, std::function<void()> 
     d.callbacks.push_back(std::move(fn));
     d.elements.push_back({start, start, 0, kNone, static_cast<uint32_t>(d.callbacks.size() - 1)});
     s.duration = std::max(s.duration, start);
+    s.UpdateTotal();
 }
 
 } // namespace engine

@@ -99,8 +99,7 @@ private:
     bool Advance(uint32_t index, double to, const Guard& g);
     // The per-frame cases, without loop ends or sequence breaks: true if `to` was reached.
     bool QuickLeaf(tween_detail::Record& r, double to);
-    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to, const Guard& g,
-                       bool& handled);
+    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to, bool& handled);
     bool RunTimeline(uint32_t seq, double to, const Guard& g);
     bool UpdateParts(uint32_t seq, double t, const Guard& g);
     bool UpdateActive(uint32_t seq, double t, const Guard& g);

@@ -50,9 +50,8 @@ void EnterLoop(Record& r) {
 
 bool TweenSystem::QuickLeaf(Record& r, double to) {
     if (to < r.loopStart || to + kTimeEpsilon >= r.loopEnd || r.kind == Kind::Sequence ||
-        !r.token->alive)
+        !r.Alive())
         return false;
-    r.position = to;
     const float p = Evaluate(r.ease, static_cast<float>((to - r.loopStart) * r.invDuration));
     if (r.kind == Kind::RotateBy) { // the rocking of every ship: no detour through Apply
         if (r.additive.channel) additive_.SetProgress(r.additive, p);
@@ -62,17 +61,20 @@ bool TweenSystem::QuickLeaf(Record& r, double to) {
     return true;
 }
 
-bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to, const Guard& g,
-                                bool& handled) {
+bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to, bool& handled) {
     handled = false;
     if (to < r.loopStart || to + kTimeEpsilon >= r.loopEnd || r.kind != Kind::Sequence) return true;
     SequenceData& d = r.cold->sequence;
     const double local = to - r.loopStart;
-    if (d.loopPos < 0 || (d.cursor < d.breaks.size() && d.breaks[d.cursor] <= local)) return true;
+    if (d.loopPos < 0 || local + kTimeEpsilon >= d.nextBreak) return true;
     handled = true;
-    r.position = to;
     if (local <= d.loopPos) return true;
-    if (!UpdateActive(index, local, g)) return false;
+    const Guard g{index, r.generation, r.epoch};
+    if (d.solo && QuickLeaf(*d.solo, local - d.soloStart)) {
+        if (CallsOut(d.solo->kind) && !Holds(g)) return false;
+    } else if (!UpdateActive(index, local, g)) {
+        return false;
+    }
     d.loopPos = local;
     return true;
 }
@@ -86,17 +88,18 @@ void TweenSystem::Step(Runtime& runtime) {
         const RootEntry entry = roots_[i];
         Record& r = *entry.record;
         if (r.generation != entry.generation || !r.live || r.nested || !r.playing) continue;
-        if (!r.token->alive) { // its owner is gone: drop it without a word
+        if (!r.Alive()) { // its owner is gone: drop it without a word
             Kill(entry.index);
             continue;
         }
         if (!r.sealed) Seal(entry.index);
-        const Guard g{entry.index, r.generation, r.epoch};
-        const double to = std::min(clock_ - r.origin, r.Total());
-        if (QuickLeaf(r, to)) continue;
+        // Inside the current loop (the quick paths' test) the elapsed time is below the total.
+        const double elapsed = clock_ - r.origin;
+        if (QuickLeaf(r, elapsed)) continue;
         bool handled;
-        if (!QuickSequence(entry.index, r, to, g, handled) || handled) continue;
-        if (!Advance(entry.index, to, g)) continue;
+        if (!QuickSequence(entry.index, r, elapsed, handled) || handled) continue;
+        const Guard g{entry.index, r.generation, r.epoch};
+        if (!Advance(entry.index, std::min(elapsed, r.total), g)) continue;
         if (r.complete) {
             r.playing = false;
             if (r.autoKill) Kill(entry.index);
@@ -129,7 +132,7 @@ void TweenSystem::Seal(uint32_t root) {
     auto& channels = Get(root).EnsureCold().channels;
     for (const auto& [start, index] : rotateBy) {
         Record& leaf = Get(index);
-        if (leaf.token->alive)
+        if (leaf.Alive())
             leaf.additive =
                 additive_.AddMember(channels, *leaf.transform, leaf.token, Vec3(leaf.to));
     }
@@ -139,6 +142,7 @@ void TweenSystem::SealTree(uint32_t index, uint32_t root, double absStart,
                            std::vector<std::pair<double, uint32_t>>& rotateBy) {
     Record& r = Get(index);
     r.sealed = true;
+    r.UpdateTotal();
     r.invDuration = r.duration > 0 ? 1.0 / r.duration : 0.0;
     if (r.loops != 1 && r.duration <= 0)
         std::fprintf(stderr, "tween: a zero-length %s is set to loop %d times\n",
@@ -158,6 +162,7 @@ void TweenSystem::SealTree(uint32_t index, uint32_t root, double absStart,
     }
     std::sort(d.breaks.begin(), d.breaks.end());
     d.breaks.erase(std::unique(d.breaks.begin(), d.breaks.end()), d.breaks.end());
+    d.SetCursor(0);
     for (const Element& e : d.elements)
         if (e.child != kNone) SealTree(e.child, root, absStart + r.delay + e.start, rotateBy);
 }
@@ -174,7 +179,7 @@ bool TweenSystem::Fire(const std::function<void()>& fn, const Guard& g) {
 bool TweenSystem::Advance(uint32_t index, double to, const Guard& g) {
     Record& r = Get(index);
     r.position = to;
-    if (!r.token->alive) return true; // its target is gone: nothing to write, nothing to call
+    if (!r.Alive()) return true; // its target is gone: nothing to write, nothing to call
     const double a = to - r.delay;
     if (a < 0) return true;
     const bool sequence = r.kind == Kind::Sequence;
@@ -183,6 +188,8 @@ bool TweenSystem::Advance(uint32_t index, double to, const Guard& g) {
         if (!sequence) Capture(r);
         if (CallsOut(r.kind) && !Holds(g)) return false;
     }
+    // Already complete (it may finish a hair before its break): its end value stays.
+    if (r.loopsDone >= r.loops) return true;
     const int64_t ended = LoopsEnded(r, a);
     r.loopEnd = -1; // until this advance is over
     if (ended - r.loopsDone > kMaxCatchUp) {
@@ -219,11 +226,11 @@ bool TweenSystem::RunTimeline(uint32_t seq, double to, const Guard& g) {
     // Stop at every start, end and callback time on the way, so that parts finish, begin and
     // call back in time order even within one long frame.
     bool crossed = false;
-    while (d.cursor < d.breaks.size() && d.breaks[d.cursor] <= to) {
+    while (d.cursor < d.breaks.size() && d.breaks[d.cursor] <= to + kTimeEpsilon) {
         const double b = d.breaks[d.cursor];
         if (!UpdateParts(seq, b, g)) return false;
         d.loopPos = b;
-        ++d.cursor;
+        d.SetCursor(d.cursor + 1);
         crossed = true;
     }
     if (crossed) {
@@ -233,6 +240,14 @@ bool TweenSystem::RunTimeline(uint32_t seq, double to, const Guard& g) {
         for (uint32_t i = 0; i < d.elements.size(); ++i) {
             const Element& e = d.elements[i];
             if (e.child != kNone && e.start <= b && b < e.end) d.active.push_back(i);
+        }
+        d.solo = nullptr;
+        if (d.active.size() == 1) {
+            const Element& e = d.elements[d.active[0]];
+            if (e.record->kind != Kind::Sequence) {
+                d.solo = e.record;
+                d.soloStart = e.start;
+            }
         }
     }
     if (to > d.loopPos) {
@@ -277,7 +292,7 @@ void TweenSystem::Rewind(uint32_t index) {
     Record& r = Get(index);
     if (r.kind == Kind::Sequence) {
         if (r.cold) RewindParts(index);
-    } else if (r.started && r.token->alive) {
+    } else if (r.started && r.Alive()) {
         Apply(r, 0.0f);
     }
     r.position = -1;
@@ -294,8 +309,9 @@ void TweenSystem::RewindParts(uint32_t seq) {
         if (e.child != kNone && e.record->position >= 0) Rewind(e.child);
     }
     d.loopPos = -1;
-    d.cursor = 0;
+    d.SetCursor(0);
     d.active.clear();
+    d.solo = nullptr;
 }
 
 } // namespace engine

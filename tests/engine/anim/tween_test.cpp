@@ -124,6 +124,32 @@ TEST_F(TweenValues, SequencePartsAreLaidOutByAppendJoinInsertAndIntervals) {
     EXPECT_NEAR(c.value, 0.5f, 1e-4f);
 }
 
+TEST_F(TweenValues, ANestedEndlessIdleLoopRunsAfterItsAppearance) {
+    // A button: grow to 1.1, then punch inwards and pause, again and again.
+    GameObject& o = Make();
+    Transform& n = o.transform();
+    Sequence idle = MakeSequence(o)
+                        .Append(PunchScale(n, Vec3(-0.1f), 0.75f, 0, 1))
+                        .AppendInterval(0.1f)
+                        .SetLoops(kEndlessLoops);
+    int idleLoops = 0;
+    idle.OnLoopComplete([&] {
+        ++idleLoops;
+        journal.push_back(n.localScale() == Vec3(1.1f) ? "rest" : "off");
+    });
+    MakeSequence(o).Append(ScaleTo(n, 1.1f, 0.4f)).Append(idle);
+    Frames(24); // 0.4 s
+    EXPECT_EQ(n.localScale(), Vec3(1.1f));
+    float lowest = 1.1f;
+    for (int i = 0; i < 51 * 20; ++i) { // twenty idle loops of 0.85 s
+        Frames(1);
+        lowest = std::min(lowest, n.localScale().x);
+    }
+    EXPECT_LT(lowest, 1.03f); // punched in by nearly the full 0.1
+    EXPECT_EQ(idleLoops, 20);
+    EXPECT_EQ(journal, std::vector<std::string>(20, "rest"));
+}
+
 TEST_F(TweenValues, APunchEndsExactlyOnItsStartScale) {
     struct Case {
         int vibrato;

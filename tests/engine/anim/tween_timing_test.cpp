@@ -73,9 +73,17 @@ TEST_F(TweenTiming, ALoopingSequenceCompletesOnTheFrameItsLastLoopEnds) {
     Probe p;
     int loops = 0;
     uint64_t completedOn = 0;
-    Sequence s = MakeSequence(o).Append(FloatOf(o, p, 1, 0.25f)).SetLoops(12);
+    std::vector<uint64_t> calledOn;
+    Sequence s = MakeSequence(o)
+                     .Append(FloatOf(o, p, 1, 0.25f))
+                     .InsertCallback(0.1f, [&] { calledOn.push_back(rt.time().frameCount); })
+                     .SetLoops(12);
     s.OnLoopComplete([&] { ++loops; }).OnComplete([&] { completedOn = rt.time().frameCount; });
     Frames(179);
+    // A callback at 0.1 s into each loop: frames 6, 21, 36, ...
+    ASSERT_EQ(calledOn.size(), 12u);
+    for (uint64_t k = 0; k < 12; ++k)
+        EXPECT_EQ(calledOn[k], 6 + 15 * k);
     EXPECT_EQ(loops, 11);
     EXPECT_TRUE(s.IsActive());
     Frames(1);
