@@ -83,6 +83,7 @@ public:
         return a.system_ == b.system_ && a.index_ == b.index_ && a.generation_ == b.generation_;
     }
 
+    /// Internal: the manager, record index and generation the handle refers to.
     TweenSystem* system() const { return system_; }
     uint32_t index() const { return index_; }
     uint32_t generation() const { return generation_; }

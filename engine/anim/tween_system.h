@@ -61,15 +61,24 @@ public:
         return chunks_[index >> kChunkBits][index & kChunkMask];
     }
 
+    /// Sets the loop count (-1: endless); asserts that a zero-length tween does not loop.
     void SetLoops(uint32_t index, int loops);
+    /// Sets the delay before the first loop, seconds.
     void SetDelay(uint32_t index, double seconds);
+    /// Stops a top-level record advancing.
     void Pause(uint32_t index);
+    /// Lets a paused top-level record advance again.
     void Play(uint32_t index);
+    /// Rewinds a top-level record to its beginning (start values written back) and plays it.
     void Restart(uint32_t index);
+    /// Kills a top-level record and its parts; additive rotations stay on their nodes.
     void Kill(uint32_t index);
-    /// Lays `part` into sequence `seq` at `at` seconds (a negative `at` means "after everything").
+    /// Lays `part` into sequence `seq` at `at` seconds (negative: after everything; `join`: with
+    /// the part laid last).
     void Insert(uint32_t seq, double at, uint32_t part, bool join);
+    /// Adds a pause of `seconds` at the end of sequence `seq`.
     void AppendInterval(uint32_t seq, double seconds);
+    /// Adds a call of `fn` at `at` seconds into sequence `seq` (negative: at its end).
     void InsertCallback(uint32_t seq, double at, std::function<void()> fn);
 
 private:
