@@ -113,7 +113,9 @@ TEST_F(ShipBase, ReinforcementComesOneFullPeriodAfterCreationAndFlashes) {
     }
     EXPECT_NEAR(peak, 1.0f, 0.02f);
     EXPECT_NEAR(peakAt - reinforcedAt, half, 2.5 / 60.0);
-    EXPECT_GT(halfwayBack, original.r + 0.1f) << "the way back is a tween, not a jump";
+    // Quadratic-out easing is most of the way back by then (about 0.29 from 0.2 and 1.0 at
+    // this frame rate), but a jump would already sit on the original colour.
+    EXPECT_GT(halfwayBack, original.r + 0.05f) << "the way back is a tween, not a jump";
     EXPECT_LT(halfwayBack, 0.95f);
     const Color after = baseMesh->material().baseColor();
     EXPECT_NEAR(after.r, original.r, 0.01);
