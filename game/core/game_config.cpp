@@ -38,24 +38,6 @@ NB_FIELDS(GameConfig, NB_GROUP("Main properties:"), NB_FIELD(spawnTimerAdditiona
           NB_FIELD(gunPunchAnimDuration), NB_GROUP("Project properties:"),
           NB_FIELD(levelContainerAsset), NB_FIELD(shipData))
 
-namespace {
-
-constexpr GunPlacement kLanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
-
-const char* LineField(GunPlacement lane) {
-    switch (lane) {
-    case GunPlacement::left:
-        return "lineLeft";
-    case GunPlacement::center:
-        return "lineCenter";
-    case GunPlacement::right:
-        break;
-    }
-    return "lineRight";
-}
-
-} // namespace
-
 engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
                                               const engine::JsonReader& fields) {
     const std::pair<const char*, float> gunSpeeds[] = {{"smallGunSpeed", config.smallGunSpeed},
@@ -73,14 +55,14 @@ engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
         Level level;
         if (!t || !engine::ReadComponentData(t->root, level)) continue;
         for (std::size_t i = 0; i < level.subLevels.size(); ++i)
-            for (GunPlacement lane : kLanes) {
+            for (GunPlacement lane : kAllLanes) {
                 const auto& ships = LineOf(level.subLevels[i], lane).ships;
                 for (std::size_t j = 0; j < ships.size(); ++j) {
                     if (config.shipData->FindShip(ships[j].ship)) continue;
                     return fields.Field("shipData")
                         .Error("ship kind \"" + std::string(engine::EnumName(ships[j].ship)) +
                                "\" is used by \"" + t->source + "\" (subLevels[" +
-                               std::to_string(i) + "]." + LineField(lane) + ".ships[" +
+                               std::to_string(i) + "]." + LineFieldName(lane) + ".ships[" +
                                std::to_string(j) + "]) but the ship table \"" +
                                config.shipData->assetPath() +
                                "\" has no container for it; add one");

@@ -9,6 +9,10 @@
 /// A lane of the battle and the player's gun slot in it.
 enum class GunPlacement : std::int32_t { left = 0, center = 1, right = 2 };
 
+/// The three lanes in order.
+inline constexpr GunPlacement kAllLanes[] = {GunPlacement::left, GunPlacement::center,
+                                             GunPlacement::right};
+
 /// Size of a player gun; a bigger gun fires faster.
 enum class GunType : std::int32_t { small = 0, middle = 1, big = 2 };
 

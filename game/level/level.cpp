@@ -13,20 +13,6 @@ NB_FIELDS(TestLevel)
 
 namespace {
 
-constexpr GunPlacement kLanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
-
-const char* LineField(GunPlacement lane) {
-    switch (lane) {
-    case GunPlacement::left:
-        return "lineLeft";
-    case GunPlacement::center:
-        return "lineCenter";
-    case GunPlacement::right:
-        break;
-    }
-    return "lineRight";
-}
-
 const char* GunFlag(GunPlacement lane) {
     switch (lane) {
     case GunPlacement::left:
@@ -73,9 +59,9 @@ engine::Result<void> Level::ValidateData(const Level& level, const engine::JsonR
         engine::JsonReader waveReader = waves.Index(i);
         const std::string label = "wave " + std::to_string(i + 1);
         bool anyShip = false;
-        for (GunPlacement lane : kLanes) {
+        for (GunPlacement lane : kAllLanes) {
             const std::vector<ShipSettings>& ships = LineOf(wave, lane).ships;
-            engine::JsonReader lineReader = waveReader.Field(LineField(lane));
+            engine::JsonReader lineReader = waveReader.Field(LineFieldName(lane));
             if (!ships.empty() && !HasGun(level.playerShipSettings, lane))
                 return lineReader.Error(
                     label + " sends " + std::to_string(ships.size()) + " ship(s) down the " +

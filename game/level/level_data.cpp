@@ -66,6 +66,18 @@ const Line& LineOf(const SubLevel& wave, GunPlacement lane) {
     return wave.lineRight;
 }
 
+const char* LineFieldName(GunPlacement lane) {
+    switch (lane) {
+    case GunPlacement::left:
+        return "lineLeft";
+    case GunPlacement::center:
+        return "lineCenter";
+    case GunPlacement::right:
+        break;
+    }
+    return "lineRight";
+}
+
 bool HasGun(const PlayerShipSettings& settings, GunPlacement lane) {
     switch (lane) {
     case GunPlacement::left:

@@ -92,6 +92,8 @@ public:
 
 /// The lane list of a wave for `lane`.
 const Line& LineOf(const SubLevel& wave, GunPlacement lane);
+/// Name of a wave's lane list field for `lane` ("lineLeft", "lineCenter", "lineRight").
+const char* LineFieldName(GunPlacement lane);
 /// True when the level's player ship has its gun in `lane`.
 bool HasGun(const PlayerShipSettings& settings, GunPlacement lane);
 
