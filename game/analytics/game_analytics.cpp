@@ -76,33 +76,34 @@ void GameAnalytics::SendLevelFinish(int32_t level_number, const std::string& lev
     Report("level_finish", params, true);
 }
 
+namespace {
+/// The four parameters every ad event starts with, in their order.
+EventParameters AdParams(ParamValue adType, const std::string& placement, ParamValue result,
+                         bool connection) {
+    EventParameters params;
+    params.Add("ad_type", adType);
+    params.Add("placement", placement);
+    params.Add("result", result);
+    params.Add("connection", FlagText(connection));
+    return params;
+}
+} // namespace
+
 void GameAnalytics::VideoAdsAvailable(AdType type, const std::string& placement, AdResult result,
                                       bool connection) {
-    EventParameters params;
-    params.Add("ad_type", Name(type));
-    params.Add("placement", placement);
-    params.Add("result", Name(result));
-    params.Add("connection", FlagText(connection));
+    EventParameters params = AdParams(Name(type), placement, Name(result), connection);
     Report("video_ads_available", params, false);
 }
 
 void GameAnalytics::VideoAdsStarted(AdType type, const std::string& placement, StartAdResult result,
                                     bool connection) {
-    EventParameters params;
-    params.Add("ad_type", Name(type));
-    params.Add("placement", placement);
-    params.Add("result", Name(result));
-    params.Add("connection", FlagText(connection));
+    EventParameters params = AdParams(Name(type), placement, Name(result), connection);
     Report("video_ads_started", params, false);
 }
 
 void GameAnalytics::VideoAdsWatch(AdType type, const std::string& placement, AdWatchResult result,
                                   bool connection) {
-    EventParameters params;
-    params.Add("ad_type", Name(type));
-    params.Add("placement", placement);
-    params.Add("result", Name(result));
-    params.Add("connection", FlagText(connection));
+    EventParameters params = AdParams(Name(type), placement, Name(result), connection);
     // A restored key that repeats one of the four above (only a hand-edited store can hold
     // one) keeps the ad's own value.
     const auto last = GetLastLevelStartParams(); // held: the loop must not outlive the map
