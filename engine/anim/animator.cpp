@@ -12,18 +12,6 @@ NB_DEFINE_COMPONENT(Animator)
 
 namespace {
 
-const char* KindName(AnimatorParameterKind kind) {
-    switch (kind) {
-    case AnimatorParameterKind::Float:
-        return "float";
-    case AnimatorParameterKind::Bool:
-        return "bool";
-    case AnimatorParameterKind::Trigger:
-        return "trigger";
-    }
-    return "?";
-}
-
 // The variant's alternatives are declared in ArgKind order.
 ArgKind KindOfArg(const MethodArg& arg) {
     return static_cast<ArgKind>(arg.index());
@@ -204,17 +192,18 @@ int Animator::FindParameter(std::string_view name, AnimatorParameterKind kind, b
             if (fits) return static_cast<int>(i);
             if (report && warnedNames_.emplace(name).second)
                 Log::Warning("Animator on \"" + gameObject().name() + "\": parameter \"" +
-                             std::string(name) + "\" is a " + KindName(params[i].kind) +
-                             ", not a " + KindName(kind) + "; the call is ignored");
+                             std::string(name) + "\" is a " + ParameterKindName(params[i].kind) +
+                             ", not a " + ParameterKindName(kind) + "; the call is ignored");
             return -1;
         }
     }
     if (report && warnedNames_.emplace(name).second)
         Log::Warning("Animator on \"" + gameObject().name() + "\": " +
-                     (controller_ ? "the controller \"" + controller_->SourceName() + "\" has no " +
-                                        KindName(kind) + " parameter \"" + std::string(name) + "\""
-                                  : "no controller is set, so parameter \"" + std::string(name) +
-                                        "\" does not exist") +
+                     (controller_
+                          ? "the controller \"" + controller_->SourceName() + "\" has no " +
+                                ParameterKindName(kind) + " parameter \"" + std::string(name) + "\""
+                          : "no controller is set, so parameter \"" + std::string(name) +
+                                "\" does not exist") +
                      "; the call is ignored");
     return -1;
 }

@@ -18,18 +18,6 @@ std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
 
-const char* KindName(AnimatorParameterKind kind) {
-    switch (kind) {
-    case AnimatorParameterKind::Float:
-        return "float";
-    case AnimatorParameterKind::Bool:
-        return "bool";
-    case AnimatorParameterKind::Trigger:
-        return "trigger";
-    }
-    return "?";
-}
-
 class Checker {
 public:
     explicit Checker(const AnimatorController& c) : c_(c) {}
@@ -149,8 +137,8 @@ private:
                          "there is no parameter named " + Quoted(s.speedParameter));
                 else if (p->kind != AnimatorParameterKind::Float)
                     Fail(At("states", i, "speedParameter"),
-                         "parameter " + Quoted(s.speedParameter) + " is a " + KindName(p->kind) +
-                             "; a speed multiplier must be a float");
+                         "parameter " + Quoted(s.speedParameter) + " is a " +
+                             ParameterKindName(p->kind) + "; a speed multiplier must be a float");
             }
         }
         if (!c_.defaultState.empty() && !HasState(c_.defaultState))
@@ -185,8 +173,9 @@ private:
                 if (cond.kind == ConditionKind::TriggerSet) want = AnimatorParameterKind::Trigger;
                 if (p->kind != want)
                     Fail(path + ".parameter", "parameter " + Quoted(cond.parameter) + " is a " +
-                                                  KindName(p->kind) + "; this condition needs a " +
-                                                  KindName(want));
+                                                  ParameterKindName(p->kind) +
+                                                  "; this condition needs a " +
+                                                  ParameterKindName(want));
                 if (!std::isfinite(cond.threshold))
                     Fail(path + ".threshold", "the threshold must be a finite number");
             }
@@ -202,6 +191,18 @@ private:
 
 Result<void> ValidateAnimatorController(const AnimatorController& controller) {
     return Checker(controller).Run();
+}
+
+const char* ParameterKindName(AnimatorParameterKind kind) {
+    switch (kind) {
+    case AnimatorParameterKind::Float:
+        return "float";
+    case AnimatorParameterKind::Bool:
+        return "bool";
+    case AnimatorParameterKind::Trigger:
+        return "trigger";
+    }
+    return "?";
 }
 
 } // namespace engine

@@ -25,6 +25,9 @@ namespace engine {
 
 enum class AnimatorParameterKind { Float, Bool, Trigger };
 
+/// "float", "bool" or "trigger", for messages.
+const char* ParameterKindName(AnimatorParameterKind kind);
+
 struct AnimatorParameter {
     std::string name;
     AnimatorParameterKind kind = AnimatorParameterKind::Float;
