@@ -5,6 +5,7 @@
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
 #include "game/core/flow_types.h"
+#include "game/enemies/enemy_types.h"
 #include "game/level/level_types.h"
 #include "game/player/player_types.h"
 
@@ -17,4 +18,5 @@ void RegisterGameTypes() {
     RegisterFlowTypes();
     RegisterCombatTypes();
     RegisterPlayerTypes();
+    RegisterEnemyTypes();
 }
