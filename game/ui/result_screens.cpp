@@ -1,0 +1,93 @@
+#include "game/ui/result_screens.h"
+
+#include "engine/core/runtime.h"
+#include "engine/core/transform.h"
+#include "game/core/game_manager.h"
+#include "game/core/stage_manager.h"
+
+NB_DEFINE_COMPONENT(UWin, NB_METHOD(UWin, OnWinButtonClick),
+                    NB_METHOD(UWin, OnWinButtonClickDelayed))
+NB_DEFINE_COMPONENT(ULose, NB_METHOD(ULose, OnLoseButtonClick),
+                    NB_METHOD(ULose, OnLoseButtonClickDelayed))
+NB_DEFINE_COMPONENT(URetry, NB_METHOD(URetry, OnRetryButtonClickDelayed))
+
+NB_FIELDS(UWin, NB_STATE(winObj))
+NB_FIELDS(ULose, NB_STATE(loseObj))
+NB_FIELDS(URetry)
+
+namespace {
+
+engine::GameObject* FirstChild(engine::Transform& node) {
+    return node.childCount() > 0 ? &node.GetChild(0).gameObject() : nullptr;
+}
+
+} // namespace
+
+// ---- UWin ----
+
+void UWin::OnCreate() {
+    winObj = FirstChild(transform());
+}
+
+void UWin::OnStart() {
+    if (StageManager* sm = GameManager::stageManager())
+        sm->OnLevelEndEvent.AddListener(this, &UWin::OnLevelEnd);
+}
+
+void UWin::OnLevelEnd(bool ifVictory) {
+    if (!ifVictory) return;
+    if (engine::GameObject* panel = winObj.Get()) panel->SetActive(true);
+}
+
+void UWin::OnWinButtonClick() {
+    // Each pending call would advance the counters once more: a second tap during the delay
+    // must not skip the next level.
+    if (IsCallPending("OnWinButtonClickDelayed")) return;
+    CallLater("OnWinButtonClickDelayed", kResultButtonDelay);
+}
+
+void UWin::OnWinButtonClickDelayed() {
+    GameManager::currentLevel += 1;
+    GameManager::currentLevelCount += 1;
+    GameManager::SetInitValues();
+    runtime().LoadScene(kMainSceneName);
+}
+
+// ---- ULose ----
+
+void ULose::OnCreate() {
+    loseObj = FirstChild(transform());
+}
+
+void ULose::OnStart() {
+    if (StageManager* sm = GameManager::stageManager())
+        sm->OnLevelEndEvent.AddListener(this, &ULose::OnLevelEnd);
+}
+
+void ULose::OnLevelEnd(bool ifVictory) {
+    if (ifVictory) return;
+    if (engine::GameObject* panel = loseObj.Get()) panel->SetActive(true);
+}
+
+void ULose::OnLoseButtonClick() {
+    CallLater("OnLoseButtonClickDelayed", kResultButtonDelay);
+}
+
+void ULose::OnLoseButtonClickDelayed() {
+    runtime().LoadScene(kMainSceneName);
+}
+
+// ---- URetry ----
+
+void URetry::OnCreate() {
+    if (StageManager* sm = GameManager::stageManager())
+        sm->OnLevelEndEvent.AddListener(this, &URetry::OnLevelEnd);
+}
+
+void URetry::OnLevelEnd(bool) {
+    gameObject().SetActive(false);
+}
+
+void URetry::OnRetryButtonClickDelayed() {
+    runtime().LoadScene(kMainSceneName);
+}
