@@ -8,6 +8,7 @@
 #include "game/enemies/enemy_types.h"
 #include "game/level/level_types.h"
 #include "game/player/player_types.h"
+#include "game/ui/ui_types.h"
 
 void RegisterGameTypes() {
     // Engine types first: game types hold engine records, and documents use engine components.
@@ -19,4 +20,5 @@ void RegisterGameTypes() {
     RegisterCombatTypes();
     RegisterPlayerTypes();
     RegisterEnemyTypes();
+    RegisterUiTypes();
 }
