@@ -33,11 +33,12 @@ Quat Transform::rotation() const {
 
 void Transform::SetRotation(const Quat& world) {
     const Transform* p = parent();
-    SetLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
+    // Rotations are unit quaternions: the conjugate is the inverse, without the division.
+    SetLocalRotation(p ? glm::conjugate(p->rotation()) * world : world);
 }
 
 void Transform::SetLocalRotation(const Quat& local) {
-    baseRotation_ = glm::normalize(local * glm::inverse(rotationOffset_));
+    SetBaseLocalRotation(glm::normalize(local * glm::conjugate(rotationOffset_)));
 }
 
 Vec3 Transform::lossyScale() const {
@@ -46,7 +47,7 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    Vec3 v = localRotation() * (localScale_ * local) + localPosition_;
+    Vec3 v = localRotation_ * (localScale_ * local) + localPosition_;
     const Transform* p = parent();
     return p ? p->TransformPoint(v) : v;
 }
@@ -54,7 +55,7 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     const Transform* p = parent();
     Vec3 v = p ? p->InverseTransformPoint(world) : world;
-    v = glm::inverse(localRotation()) * (v - localPosition_);
+    v = glm::conjugate(localRotation_) * (v - localPosition_);
     Vec3 s = localScale_;
     return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }

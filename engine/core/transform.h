@@ -7,7 +7,9 @@
 //
 // The local rotation is stored as a base rotation times an additive offset. The offset belongs
 // to the animation module (additive rotate-by tweens write it); every other write of the
-// rotation sets the base so that the resulting rotation is what was asked for.
+// rotation sets the base so that the resulting rotation is what was asked for. The product
+// base * offset is kept up to date by the setters: the pose is read far more often (every
+// position and point query of every child) than the offset changes (once a frame at most).
 
 #include <cstddef>
 #include <memory>
@@ -39,7 +41,7 @@ public:
     Quat rotation() const;
     void SetRotation(const Quat& world);
     /// Local rotation (base times additive offset).
-    Quat localRotation() const { return baseRotation_ * rotationOffset_; }
+    Quat localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& local);
     /// World Euler angles in degrees, each in [0, 360).
     Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
@@ -73,9 +75,15 @@ public:
     Quat rotationOffset() const { return rotationOffset_; }
     Quat baseLocalRotation() const { return baseRotation_; }
     /// Replaces the offset; the base stays, so the rotation changes by the offset's change.
-    void SetRotationOffset(const Quat& offset) { rotationOffset_ = offset; }
+    void SetRotationOffset(const Quat& offset) {
+        rotationOffset_ = offset;
+        localRotation_ = baseRotation_ * rotationOffset_;
+    }
     /// Sets the base directly, keeping the offset.
-    void SetBaseLocalRotation(const Quat& base) { baseRotation_ = base; }
+    void SetBaseLocalRotation(const Quat& base) {
+        baseRotation_ = base;
+        localRotation_ = baseRotation_ * rotationOffset_;
+    }
 
     /// The parent node, or null for a root.
     Transform* parent() const;
@@ -96,6 +104,7 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat baseRotation_{1, 0, 0, 0};
     Quat rotationOffset_{1, 0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0}; // baseRotation_ * rotationOffset_
     Vec3 localScale_{1, 1, 1};
 };
 
