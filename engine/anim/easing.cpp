@@ -43,7 +43,7 @@ enum class Shape { In, Out, InOut };
 float In(Family family, float t, float backOvershoot) {
     switch (family) {
     case Family::Sine:
-        return 1.0f - std::cos(t * kPi * 0.5f);
+        return easing_detail::SineIn(t);
     case Family::Quad:
         return t * t;
     case Family::Cubic:
@@ -136,11 +136,7 @@ const EaseInfo& Info(Ease ease) {
 
 } // namespace
 
-float Evaluate(Ease ease, float t) {
-    // The ends are pinned rather than computed: cos, sin and exp2 in float land a few ulps off
-    // 0 and 1, and a tween must finish exactly on its target value. NaN time counts as the start.
-    if (!(t > 0.0f)) return 0.0f;
-    if (t >= 1.0f) return 1.0f;
+float easing_detail::EvaluateInside(Ease ease, float t) {
     if (ease == Ease::Linear) return t;
     const EaseInfo& info = Info(ease);
     return Shaped(info.family, info.shape, t);

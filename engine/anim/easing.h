@@ -63,8 +63,49 @@ inline constexpr std::array<Ease, 31> kAllEases = {
     Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic, Ease::InBounce,  Ease::OutBounce,
     Ease::InOutBounce};
 
+namespace easing_detail {
+
+/// The accelerating sine curve 1 - cos(t * pi / 2) for t in [0, 1], as its Taylor series (the
+/// terms left out are below 1e-9 there). It is exact to float rounding, keeps its relative
+/// precision near 0 where 1 - cos loses it, and costs a few multiplies instead of a call.
+inline float SineIn(float t) {
+    const float x = t * 1.57079632679489662f;
+    const float x2 = x * x;
+    return x2 * (0.5f +
+                 x2 * (-1.0f / 24 +
+                       x2 * (1.0f / 720 +
+                             x2 * (-1.0f / 40320 +
+                                   x2 * (1.0f / 3628800 + x2 * (-1.0f / 479001600))))));
+}
+
+/// Progress of `ease` at t strictly inside (0, 1) (every ease; the out-of-line path).
+float EvaluateInside(Ease ease, float t);
+
+} // namespace easing_detail
+
 /// Progress of `ease` at normalised time t (clamped to [0, 1]); exactly 0 at 0 and 1 at 1.
-float Evaluate(Ease ease, float t);
+/// Inline for the eases tweens use most (every tween calls it every frame); the others, with
+/// the same values, out of line.
+inline float Evaluate(Ease ease, float t) {
+    // The ends are pinned rather than computed: cos, sin and exp2 in float land a few ulps off
+    // 0 and 1, and a tween must finish exactly on its target value. NaN time counts as the
+    // start.
+    if (!(t > 0.0f)) return 0.0f;
+    if (t >= 1.0f) return 1.0f;
+    switch (ease) {
+    case Ease::Linear:
+        return t;
+    case Ease::OutQuad: {
+        const float u = 1.0f - t;
+        return 1.0f - u * u;
+    }
+    case Ease::InOutSine:
+        return t < 0.5f ? 0.5f * easing_detail::SineIn(2.0f * t)
+                        : 1.0f - 0.5f * easing_detail::SineIn(2.0f - 2.0f * t);
+    default:
+        return easing_detail::EvaluateInside(ease, t);
+    }
+}
 
 /// The ease's name as written in data files, e.g. "OutQuad".
 std::string_view EaseName(Ease ease);
