@@ -10,18 +10,13 @@ namespace {
 
 constexpr float kHalfDegToRad = 3.14159265358979323846f / 360.0f;
 
-// Rotation of `degrees` about the x, y or z axis.
-Quat AxisRotation(int axis, float degrees) {
+// Rotation of `degrees` about the x (0), y (1) or z (2) axis.
+inline Quat AxisRotation(int axis, float degrees) {
     float s, c;
     SinCos(degrees * kHalfDegToRad, s, c);
-    switch (axis) {
-    case 0:
-        return Quat(c, s, 0, 0);
-    case 1:
-        return Quat(c, 0, s, 0);
-    default:
-        return Quat(c, 0, 0, s);
-    }
+    Quat q(c, 0, 0, 0);
+    q[axis] = s; // x, y, z are components 0, 1, 2
+    return q;
 }
 
 int SingleAxis(const Vec3& e) {
@@ -86,17 +81,17 @@ AdditiveRotations::Slot AdditiveRotations::AddMember(std::vector<Channel*>& root
     return {c, static_cast<uint32_t>(c->members.size() - 1)};
 }
 
-void AdditiveRotations::Recompute(Channel& c) {
+// Inline: the usual case of the per-frame rebuild, one angle about one axis.
+inline void AdditiveRotations::Recompute(Channel& c) {
+    if (c.axis < 0) return RecomputeGeneral(c);
     c.dirty = false;
-    if (c.axis >= 0) { // the usual case: one angle about one axis
-        float angle = 0;
-        for (std::size_t i = 0; i < c.members.size(); ++i) {
-            const Member& m = c.members[i];
-            angle += m.degrees * m.progress;
-        }
-        c.value = AxisRotation(c.axis, angle);
-        return;
-    }
+    float angle = 0;
+    c.members.ForEach([&](const Member& m) { angle += m.degrees * m.progress; });
+    c.value = AxisRotation(c.axis, angle);
+}
+
+void AdditiveRotations::RecomputeGeneral(Channel& c) {
+    c.dirty = false;
     Quat v = Identity();
     bool identity = true;
     auto multiply = [&](const Quat& q) {
@@ -129,20 +124,14 @@ void AdditiveRotations::Recompute(Channel& c) {
 }
 
 Quat AdditiveRotations::NodeProduct(const Node& n, const Channel* skip) {
-    const std::size_t count = n.channels.size();
-    std::size_t i = 0;
-    while (i < count && n.channels[i] == skip)
-        ++i;
-    if (i == count) return Identity();
-    Channel& first = *n.channels[i];
-    if (first.dirty) Recompute(first);
-    Quat q = first.value;
-    for (++i; i < count; ++i) {
-        Channel& c = *n.channels[i];
-        if (&c == skip) continue;
-        if (c.dirty) Recompute(c);
-        q = q * c.value;
-    }
+    Quat q{1, 0, 0, 0};
+    bool first = true;
+    n.channels.ForEach([&](Channel* c) {
+        if (c == skip) return;
+        if (c->dirty) Recompute(*c);
+        q = first ? c->value : q * c->value;
+        first = false;
+    });
     return q;
 }
 
@@ -153,7 +142,7 @@ void AdditiveRotations::Rebuild(Node& n) {
 
 void AdditiveRotations::Flush() {
     for (Node* n : dirty_)
-        if (n->live && n->dirty) Rebuild(*n);
+        if (n->dirty && n->live) Rebuild(*n);
     dirty_.clear();
 }
 

@@ -38,6 +38,14 @@ public:
     bool empty() const { return size_ == 0; }
     T& operator[](std::size_t i) { return i < N ? local_[i] : spill_[i - N]; }
     const T& operator[](std::size_t i) const { return i < N ? local_[i] : spill_[i - N]; }
+    /// Calls `f` on each item in order (the inline ones without a bounds test per item).
+    template <class F> void ForEach(F&& f) const {
+        const std::size_t inlineCount = size_ < N ? size_ : N;
+        for (std::size_t i = 0; i < inlineCount; ++i)
+            f(local_[i]);
+        for (std::size_t i = N; i < size_; ++i)
+            f(spill_[i - N]);
+    }
     void push_back(const T& v) {
         if (size_ < N)
             local_[size_] = v;
@@ -131,6 +139,7 @@ public:
 private:
     Node* NodeFor(Transform& node, const std::shared_ptr<const LifeToken>& token);
     static void Recompute(Channel& c);
+    static void RecomputeGeneral(Channel& c); // members about several axes
     static Quat NodeProduct(const Node& n, const Channel* skip);
     static void Rebuild(Node& n);
 

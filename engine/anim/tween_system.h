@@ -106,9 +106,12 @@ private:
     void SealTree(uint32_t index, uint32_t root, double absStart,
                   std::vector<std::pair<double, uint32_t>>& rotateBy);
     bool Advance(uint32_t index, double to, const Guard& g);
-    // The per-frame cases, without loop ends or sequence breaks: true if `to` was reached.
+    // The per-frame cases, without loop ends or sequence breaks. QuickLeaf: true if `to` was
+    // reached. QuickSequence (for a sequence inside its current loop): true if nothing is left
+    // to do for this frame (`to` reached, or the advance stopped because its tween was touched);
+    // false if the general case must run.
     bool QuickLeaf(tween_detail::Record& r, double to);
-    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to, bool& handled);
+    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to);
     bool RunTimeline(uint32_t seq, double to, const Guard& g);
     bool UpdateParts(uint32_t seq, double t, const Guard& g);
     bool UpdateActive(uint32_t seq, double t, const Guard& g);

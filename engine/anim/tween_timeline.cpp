@@ -48,7 +48,8 @@ void EnterLoop(Record& r) {
 
 // ---- the per-frame cases: no start, no loop end, no part beginning or ending ----
 
-bool TweenSystem::QuickLeaf(Record& r, double to) {
+// Inline: it runs for every playing leaf every frame, and the eases tweens use most are inline.
+inline bool TweenSystem::QuickLeaf(Record& r, double to) {
     if (to < r.loopStart || to + kTimeEpsilon >= r.loopEnd || r.kind == Kind::Sequence ||
         !r.Alive())
         return false;
@@ -61,19 +62,31 @@ bool TweenSystem::QuickLeaf(Record& r, double to) {
     return true;
 }
 
-bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to, bool& handled) {
-    handled = false;
-    if (to < r.loopStart || to + kTimeEpsilon >= r.loopEnd || r.kind != Kind::Sequence) return true;
+bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to) {
     SequenceData& d = r.cold->sequence;
     const double local = to - r.loopStart;
-    if (d.loopPos < 0 || local + kTimeEpsilon >= d.nextBreak) return true;
-    handled = true;
+    if (d.loopPos < 0 || local + kTimeEpsilon >= d.nextBreak) return false;
     if (local <= d.loopPos) return true;
+    if (Record* solo = d.solo) {
+        const double t = local - d.soloStart;
+        // A rotate-by inside its loop (every frame of a rocking sequence): written here, as
+        // QuickLeaf would, without the call.
+        if (solo->kind == Kind::RotateBy && t >= solo->loopStart &&
+            t + kTimeEpsilon < solo->loopEnd && solo->Alive()) {
+            if (solo->additive.channel)
+                additive_.SetProgress(
+                    solo->additive,
+                    Evaluate(solo->ease,
+                             static_cast<float>((t - solo->loopStart) * solo->invDuration)));
+            d.loopPos = local;
+            return true;
+        }
+    }
     const Guard g{index, r.generation, r.epoch};
-    if (d.solo && QuickLeaf(*d.solo, local - d.soloStart)) {
-        if (CallsOut(d.solo->kind) && !Holds(g)) return false;
+    if (Record* solo = d.solo; solo && QuickLeaf(*solo, local - d.soloStart)) {
+        if (CallsOut(solo->kind) && !Holds(g)) return true;
     } else if (!UpdateActive(index, local, g)) {
-        return false;
+        return true;
     }
     d.loopPos = local;
     return true;
@@ -95,9 +108,11 @@ void TweenSystem::Step(Runtime& runtime) {
         if (!r.sealed) Seal(entry.index);
         // Inside the current loop (the quick paths' test) the elapsed time is below the total.
         const double elapsed = clock_ - r.origin;
-        if (QuickLeaf(r, elapsed)) continue;
-        bool handled;
-        if (!QuickSequence(entry.index, r, elapsed, handled) || handled) continue;
+        if (elapsed >= r.loopStart && elapsed + kTimeEpsilon < r.loopEnd) {
+            if (r.kind == Kind::Sequence ? QuickSequence(entry.index, r, elapsed)
+                                         : QuickLeaf(r, elapsed))
+                continue;
+        }
         const Guard g{entry.index, r.generation, r.epoch};
         if (!Advance(entry.index, std::min(elapsed, r.total), g)) continue;
         if (r.complete) {
