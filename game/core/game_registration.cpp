@@ -9,6 +9,7 @@
 #include "game/level/level_types.h"
 #include "game/player/player_types.h"
 #include "game/ui/ui_types.h"
+#include "game/world/world_types.h"
 
 void RegisterGameTypes() {
     // Engine types first: game types hold engine records, and documents use engine components.
@@ -21,4 +22,5 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterEnemyTypes();
     RegisterUiTypes();
+    RegisterWorldTypes();
 }
