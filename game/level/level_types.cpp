@@ -1,8 +1,10 @@
 #include "game/level/level_types.h"
 
 #include "engine/io/type_registry.h"
+#include "game/level/checkpoint.h"
 #include "game/level/level.h"
 #include "game/level/level_data.h"
+#include "game/level/level_spawner.h"
 
 void RegisterLevelTypes() {
     using engine::TypeRegistry;
@@ -16,4 +18,6 @@ void RegisterLevelTypes() {
     TypeRegistry::Register<LevelContainer>();
     TypeRegistry::Register<Level>();
     TypeRegistry::Register<TestLevel>();
+    TypeRegistry::Register<Checkpoint>();
+    TypeRegistry::Register<LevelSpawner>();
 }
