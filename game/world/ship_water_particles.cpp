@@ -3,8 +3,10 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/fx/particle_system.h"
+#include "engine/io/log.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/enemies/enemy.h"
 
 NB_DEFINE_COMPONENT(ShipWaterParticles, NB_METHOD(ShipWaterParticles, SlowDown),
                     NB_METHOD(ShipWaterParticles, SpeedUp),
@@ -21,6 +23,12 @@ void ShipWaterParticles::OnCreate() {
             progress->OnSlowDownWaterEvent.AddListener(this, &ShipWaterParticles::SlowDown);
             progress->OnNormalWaterEvent.AddListener(this, &ShipWaterParticles::SpeedUp);
         }
+    } else if (Enemy* enemy = gameObject().GetComponent<Enemy>()) {
+        enemy->OnTargetInRadiusEvent.AddListener(this, &ShipWaterParticles::EnableThis);
+    } else {
+        engine::Log::Warning("ShipWaterParticles on '" + gameObject().name() +
+                             "': an enemy wake needs the ship's Enemy on the same object; "
+                             "move it there or set isPlayer for the player's ship");
     }
     decreaseTimer_ = thisDecreaseTimer_;
     SetEnabled(false);

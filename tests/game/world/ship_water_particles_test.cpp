@@ -4,12 +4,19 @@
 #include "engine/core/transform.h"
 #include "engine/fx/particle_system.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/enemies/enemy.h"
 #include "game/world/ship_water_particles.h"
 
 using namespace engine;
 
 namespace worldtest {
 namespace {
+
+// An enemy ship that does nothing of its own; the test raises its event.
+class TestEnemy : public Enemy {
+    NB_COMPONENT(TestEnemy, Enemy)
+};
+NB_DEFINE_COMPONENT(TestEnemy)
 
 // A ship with two wake roots: the first carries one system with a child system, the second one
 // system (start-speed multipliers 2, 1 and 0.5), plus an inactive system that is not driven.
@@ -18,6 +25,7 @@ protected:
     ShipWaterParticles& MakeShip(bool isPlayer, bool withSystems = true) {
         Scene& scene = rt.scene();
         GameObject& ship = scene.CreateObject("Ship");
+        if (!isPlayer) enemy = &ship.AddComponent<TestEnemy>();
         auto* wake = new ShipWaterParticles();
         wake->isPlayer = isPlayer;
         if (withSystems) {
@@ -42,6 +50,7 @@ protected:
     float Scale(int i) const { return systems[i]->transform().localScale().x; }
 
     std::vector<ParticleSystem*> systems;
+    TestEnemy* enemy = nullptr;
 };
 
 TEST_F(WakeTest, PlayerWakeRampsWithTheWaterEventsAndStopsAfterItsCountdown) {
@@ -87,13 +96,13 @@ TEST_F(WakeTest, AnEventDuringARampRestartsTheCountdownAndReversesAtOnce) {
     EXPECT_EQ(wake.scaleMult(), 1.0f);
 }
 
-TEST_F(WakeTest, EnemyWakeIgnoresTheWaterAndShrinksOnceWhenEnabled) {
+TEST_F(WakeTest, EnemyWakeIgnoresTheWaterAndShrinksOnceWhenTheTargetIsInRadius) {
     ShipWaterParticles& wake = MakeShip(false);
     progress->OnNormalWaterEvent.Invoke();
     progress->OnSlowDownWaterEvent.Invoke();
     EXPECT_FALSE(wake.enabled());
 
-    wake.EnableThis();
+    enemy->OnTargetInRadiusEvent.Invoke();
     Steps(61);
     EXPECT_FALSE(wake.enabled());
     EXPECT_NEAR(Mult(0), 2.0f * (1 - 0.8f * 61 / 60.0f), 1e-4f);
