@@ -92,7 +92,12 @@ TEST_F(GameAppTest, StateDumpHoldsObjectsComponentsAndStatics) {
     EXPECT_EQ(stage["components"][0]["fields"]["isLevelEnded"], false);
     EXPECT_EQ(objects["GameManager"]["components"][0]["fields"]["testLevel"], "TestLevels");
     EXPECT_EQ(objects["TestLevels"]["active"], false) << "normal mode hides the test holder";
-    EXPECT_TRUE(objects.contains("UI/TapManager"));
+    // The tap relay sits on the HUD's full-screen tap surface.
+    bool hasTapManager = false;
+    for (const auto& [path, object] : objects.items())
+        for (const auto& component : object["components"])
+            if (component["type"] == "TapManager") hasTapManager = true;
+    EXPECT_TRUE(hasTapManager);
 }
 
 TEST_F(GameAppTest, PointerScriptErrorsAndUsageErrorsStopBeforeTheGame) {
