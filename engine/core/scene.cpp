@@ -105,11 +105,11 @@ GameObject& Scene::BuildNode(const TemplateNode& node, Transform* parent,
     o.transform_.SetLocalRotation(node.rotation);
     o.transform_.SetLocalScale(node.scale);
     paths.emplace_back(path, &o);
-    for (const ComponentSpec& spec : node.components) {
-        NB_ASSERT(spec.type && spec.type->create, "component spec without a concrete type");
-        Component& c = o.Attach(std::unique_ptr<Component>(spec.type->create()), false);
-        c.enabled_ = spec.enabled;
-        made.emplace_back(&c, &spec);
+    for (const ComponentSpec& recipe : node.components) {
+        NB_ASSERT(recipe.type && recipe.type->create, "component recipe without a concrete type");
+        Component& c = o.Attach(std::unique_ptr<Component>(recipe.type->create()), false);
+        c.enabled_ = recipe.enabled;
+        made.emplace_back(&c, &recipe);
     }
     for (const TemplateNode& child : node.children) {
         std::string childPath = path.empty() ? child.name : path + "/" + child.name;
@@ -121,11 +121,11 @@ GameObject& Scene::BuildNode(const TemplateNode& node, Transform* parent,
 void Scene::FinishBuild(std::vector<std::pair<Component*, const ComponentSpec*>>& made,
                         const std::vector<std::pair<std::string, GameObject*>>& paths) {
     TreeContext ctx(*this, paths);
-    for (auto& [c, spec] : made)
-        if (spec->configure) spec->configure(*c, ctx);
+    for (auto& [c, recipe] : made)
+        if (recipe->configure) recipe->configure(*c, ctx);
     std::vector<Component*> order;
     order.reserve(made.size());
-    for (auto& [c, spec] : made)
+    for (auto& [c, recipe] : made)
         order.push_back(c);
     std::stable_sort(order.begin(), order.end(), [](Component* a, Component* b) {
         return a->GetType().creationPriority < b->GetType().creationPriority;

@@ -38,7 +38,7 @@ struct ComponentSpec {
     /// Sets the component's fields; may be empty.
     std::function<void(Component&, const BuildContext&)> configure;
 
-    /// A spec for component type T with an optional typed configure step.
+    /// A recipe for a component of type T with an optional typed configure step.
     template <class T>
     static ComponentSpec Of(std::function<void(T&, const BuildContext&)> configure = {}) {
         ComponentSpec s;

@@ -126,18 +126,18 @@ private:
 /// instance, to inspect what a template sets (object references stay unset). False if there is
 /// none.
 template <class T> bool ReadComponentData(const TemplateNode& node, T& out) {
-    for (const ComponentSpec& spec : node.components) {
-        if (spec.type != &T::StaticType()) continue;
-        if (spec.configure) spec.configure(out, DetachedBuildContext());
+    for (const ComponentSpec& recipe : node.components) {
+        if (recipe.type != &T::StaticType()) continue;
+        if (recipe.configure) recipe.configure(out, DetachedBuildContext());
         return true;
     }
     return false;
 }
 
-/// The first component spec of type T (or derived) on `node`, or null.
+/// The first component recipe of type T (or derived) on `node`, or null.
 template <class T> const ComponentSpec* FindComponentSpec(const TemplateNode& node) {
-    for (const ComponentSpec& spec : node.components)
-        if (spec.type && spec.type->IsA(T::StaticType())) return &spec;
+    for (const ComponentSpec& recipe : node.components)
+        if (recipe.type && recipe.type->IsA(T::StaticType())) return &recipe;
     return nullptr;
 }
 

@@ -26,9 +26,9 @@ std::size_t CountObjects(const TemplateNode& node) {
 }
 
 void PrefixConfigures(TemplateNode& node, const std::string& prefix) {
-    for (ComponentSpec& spec : node.components) {
-        if (!spec.configure) continue;
-        spec.configure = [inner = std::move(spec.configure), prefix](Component& c,
+    for (ComponentSpec& recipe : node.components) {
+        if (!recipe.configure) continue;
+        recipe.configure = [inner = std::move(recipe.configure), prefix](Component& c,
                                                                      const BuildContext& b) {
             PrefixedBuildContext scoped(b, prefix);
             inner(c, scoped);
@@ -98,9 +98,9 @@ public:
         auto components = r.Field("components").ElementsOrEmpty();
         if (!components) return components.error();
         for (const JsonReader& c : components.value()) {
-            auto spec = ReadComponent(c);
-            if (!spec) return spec.error();
-            node.components.push_back(std::move(spec).value());
+            auto recipe = ReadComponent(c);
+            if (!recipe) return recipe.error();
+            node.components.push_back(std::move(recipe).value());
         }
         auto children = r.Field("children").ElementsOrEmpty();
         if (!children) return children.error();
@@ -289,14 +289,14 @@ private:
         return info;
     }
 
-    // Runs the validators of the spec's type chain on a detached, configured instance.
-    static Result<void> Validate(const ComponentSpec& spec, const JsonReader& fields) {
-        std::vector<const ComponentTypeInfo*> chain = TypeRegistry::Chain(*spec.type);
+    // Runs the validators of the recipe's type chain on a detached, configured instance.
+    static Result<void> Validate(const ComponentSpec& recipe, const JsonReader& fields) {
+        std::vector<const ComponentTypeInfo*> chain = TypeRegistry::Chain(*recipe.type);
         if (std::none_of(chain.begin(), chain.end(),
                          [](const ComponentTypeInfo* i) { return i->validate != nullptr; }))
             return {};
-        std::unique_ptr<Component> probe(spec.type->create());
-        if (spec.configure) spec.configure(*probe, DetachedBuildContext());
+        std::unique_ptr<Component> probe(recipe.type->create());
+        if (recipe.configure) recipe.configure(*probe, DetachedBuildContext());
         for (const ComponentTypeInfo* info : chain)
             if (info->validate)
                 if (auto v = info->validate(*probe, fields); !v) return v;
@@ -312,20 +312,20 @@ private:
         if (!type.create)
             return r.Field("type").Error("component type " + Quoted(type.name) +
                                          " is abstract; use one of the types derived from it");
-        ComponentSpec spec;
-        spec.type = &type;
+        ComponentSpec recipe;
+        recipe.type = &type;
         auto enabled = r.Field("enabled").BoolOr(true);
         if (!enabled) return enabled.error();
-        spec.enabled = enabled.value();
+        recipe.enabled = enabled.value();
         std::vector<const FieldTable*> tables = TypeRegistry::FieldChain(type);
         JsonReader fields = r.Field("fields");
         auto set = ReadFields(tables, fields, ctx_);
         if (!set) return set.error();
-        spec.configure = [s = std::move(set).value()](Component& c, const BuildContext& b) {
+        recipe.configure = [s = std::move(set).value()](Component& c, const BuildContext& b) {
             s(static_cast<void*>(&c), b);
         };
-        if (auto v = Validate(spec, fields); !v) return v.error();
-        return spec;
+        if (auto v = Validate(recipe, fields); !v) return v.error();
+        return recipe;
     }
 
     Result<TemplateNode> ReadInstance(const JsonReader& r, const std::string& parentPath,
@@ -404,11 +404,11 @@ private:
             if (index.value() < 0)
                 return indexReader.Error("a component index counts from 0, found " +
                                          std::to_string(index.value()));
-            ComponentSpec* spec = nullptr;
+            ComponentSpec* recipe = nullptr;
             int seen = 0;
             for (ComponentSpec& s : target.components)
-                if (s.type == type && seen++ == index.value()) spec = &s;
-            if (!spec) {
+                if (s.type == type && seen++ == index.value()) recipe = &s;
+            if (!recipe) {
                 std::string where = path.value().empty() ? "the root" : Quoted(path.value());
                 return typeReader.Error(
                     seen == 0
@@ -417,18 +417,18 @@ private:
                               type->name + " component(s); index " + std::to_string(index.value()) +
                               " does not exist");
             }
-            auto enabled = c.Field("enabled").BoolOr(spec->enabled);
+            auto enabled = c.Field("enabled").BoolOr(recipe->enabled);
             if (!enabled) return enabled.error();
-            spec->enabled = enabled.value();
+            recipe->enabled = enabled.value();
             JsonReader fields = c.Field("fields");
             auto set = ReadFields(TypeRegistry::FieldChain(*type), fields, ctx_);
             if (!set) return set.error();
-            spec->configure = [inner = std::move(spec->configure),
+            recipe->configure = [inner = std::move(recipe->configure),
                                s = std::move(set).value()](Component& comp, const BuildContext& b) {
                 if (inner) inner(comp, b);
                 s(static_cast<void*>(&comp), b);
             };
-            if (auto v = Validate(*spec, fields); !v) return v;
+            if (auto v = Validate(*recipe, fields); !v) return v;
         }
         return {};
     }

@@ -78,14 +78,14 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
     } else if (path.value().extension() != ".wav") {
         fail("only .wav sounds can be played; save it as WAV");
     } else {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec recipe{};
         Uint8* data = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV(path.value().string().c_str(), &spec, &data, &length)) {
+        if (!SDL_LoadWAV(path.value().string().c_str(), &recipe, &data, &length)) {
             fail(SDL_GetError());
         } else {
             SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
+            if (SDL_BuildAudioCVT(&cvt, recipe.format, recipe.channels, recipe.freq, AUDIO_F32SYS,
                                   static_cast<Uint8>(channels_), frequency_) < 0) {
                 fail(SDL_GetError());
             } else {

@@ -35,8 +35,8 @@ bool MovingObjectsSpawner::CheckSetup() const {
                                      "MovingObject");
         return false;
     }
-    for (const engine::ComponentSpec& spec : spawnObject->root.components)
-        if (spec.type && spec.type->IsA(MovingObject::StaticType())) return true;
+    for (const engine::ComponentSpec& recipe : spawnObject->root.components)
+        if (recipe.type && recipe.type->IsA(MovingObject::StaticType())) return true;
     engine::Log::Warning(where + "the root of '" + spawnObject->source +
                          "' carries no MovingObject; add one so the objects travel");
     return false;
