@@ -758,27 +758,37 @@ const std::string& JsonReader::FileName() const {
     return document_->FileName();
 }
 
-JsonReader JsonReader::Field(std::string_view key) const {
+JsonReader JsonReader::StartChild() const {
     JsonReader child;
     child.document_ = document_;
     child.anchor_ = anchor_;
     child.path_ = path_;
-    AppendPathKey(child.path_, key);
+    return child;
+}
+
+bool JsonReader::ContinueChild(JsonReader& child, bool rightKind, const char* kindName) const {
     if (broken_) {
         child.broken_ = broken_;
-        return child;
+        return false;
     }
     if (!value_) {
-        // A field of a missing object is missing too (so XxxOr reads give their fallback);
+        // A child of a missing value is missing too (so XxxOr reads give their fallback);
         // the error names the first missing link.
         child.missing_ = missing_;
-        return child;
+        return false;
     }
-    if (!value_->IsObject()) {
-        child.broken_ = std::make_shared<const ContentError>(KindError("an object"));
-        return child;
+    if (!rightKind) {
+        child.broken_ = std::make_shared<const ContentError>(KindError(kindName));
+        return false;
     }
     child.anchor_ = value_;
+    return true;
+}
+
+JsonReader JsonReader::Field(std::string_view key) const {
+    JsonReader child = StartChild();
+    AppendPathKey(child.path_, key);
+    if (!ContinueChild(child, value_ && value_->IsObject(), "an object")) return child;
     if (const JsonMember* m = value_->FindMember(key)) {
         child.value_ = &m->value;
         child.anchor_ = &m->value;
@@ -793,24 +803,9 @@ JsonReader JsonReader::Field(std::string_view key) const {
 }
 
 JsonReader JsonReader::Index(std::size_t index) const {
-    JsonReader child;
-    child.document_ = document_;
-    child.anchor_ = anchor_;
-    child.path_ = path_;
+    JsonReader child = StartChild();
     AppendPathIndex(child.path_, index);
-    if (broken_) {
-        child.broken_ = broken_;
-        return child;
-    }
-    if (!value_) {
-        child.missing_ = missing_;
-        return child;
-    }
-    if (!value_->IsArray()) {
-        child.broken_ = std::make_shared<const ContentError>(KindError("an array"));
-        return child;
-    }
-    child.anchor_ = value_;
+    if (!ContinueChild(child, value_ && value_->IsArray(), "an array")) return child;
     if (index < value_->Elements().size()) {
         child.value_ = &value_->Elements()[index];
         child.anchor_ = child.value_;

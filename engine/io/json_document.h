@@ -198,6 +198,11 @@ public:
     Result<std::vector<JsonReader>> Members() const;
 
 private:
+    /// A child reader at this reader's document, anchor and path (the caller extends the path).
+    JsonReader StartChild() const;
+    /// Carries a broken or missing state into `child`, or a kind error when this value is not
+    /// `kindName`; returns true when the child can look inside this value.
+    bool ContinueChild(JsonReader& child, bool rightKind, const char* kindName) const;
     JsonReader() = default;
     ContentError ErrorAt(int line, int column, std::string path, std::string message) const;
     ContentError MissingOrBrokenError() const;
