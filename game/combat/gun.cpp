@@ -24,7 +24,7 @@ void Gun::OnCreate() {
     shotDistance = gameConfig->shotDistance;
     rotationSpeed = gameConfig->gunRotationToStartPositionSpeed;
     if (engine::GameObject* model = thisGun.Get()) {
-        startRotation_ = model->transform().rotation();
+        startRotation_ = glm::conjugate(transform().rotation()) * model->transform().rotation();
         AdoptModel(*model);
     }
 }
@@ -105,7 +105,8 @@ void Gun::OnCompleteRotation() {
 void Gun::RotateToStartPosition() {
     if (engine::GameObject* model = thisGun.Get()) {
         engine::Transform& node = model->transform();
-        node.SetRotation(engine::RotateTowards(node.rotation(), startRotation_,
+        node.SetRotation(engine::RotateTowards(node.rotation(),
+                                               transform().rotation() * startRotation_,
                                                rotationSpeed * time().deltaTime));
     }
     if (isShoting_) {

@@ -11,8 +11,10 @@
 // target's own node; yaw is the heading in the horizontal plane (0 along +Z, 90 along +X);
 // the model's pitch and roll end at 0. Angles in degrees, times in seconds.
 //
-// The rest rotation is the gun model's world rotation when the gun was created (and, for a
-// player gun that grows, stays that rotation).
+// The rest rotation is the gun model's rotation relative to the gun's own node when the gun
+// was created (for a player gun that grows, it stays that rotation). Keeping it relative lets a
+// gun on a ship that turns or rocks come back to its mount's forward direction, not to a fixed
+// world heading.
 
 #include "engine/anim/tween.h"
 #include "engine/core/game_object.h"
@@ -46,7 +48,8 @@ public:
     bool lookAtTarget() const { return lookAtTarget_; }
     /// A shooting routine has opened fire on the current target.
     bool isShoting() const { return isShoting_; }
-    /// The rest rotation (world) the model returns to without a target in range.
+    /// The rest rotation the model returns to without a target in range, relative to this
+    /// gun's node.
     engine::Quat startRotation() const { return startRotation_; }
     /// The GunFireAndAnimation of the current model, or null.
     GunFireAndAnimation* gunFireAndAnimation() const { return gunFireAndAnimation_.Get(); }

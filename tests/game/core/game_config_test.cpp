@@ -7,7 +7,11 @@
 #include "engine/io/json_out.h"
 #include "engine/io/type_registry.h"
 #include "game/core/game_config.h"
+#include "game/combat/gun_fire_and_animation.h"
 #include "game/core/game_registration.h"
+#include "game/enemies/enemy_distance.h"
+#include "game/enemies/enemy_gun.h"
+#include "game/enemies/enemy_suicide.h"
 #include "game/level/level.h"
 #include "support/temp_dir.h"
 
@@ -200,6 +204,8 @@ TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
         EXPECT_GT(s.transform().Find("SpawnCheckpoint")->position().z,
                   config.value()->checkpointActivateZPos);
     }
+    // Every ship's code turns its +Z toward the player's gun (and, engaged, down the lanes), so
+    // the bow, the war object and the gun's muzzles sit toward +Z of the ship.
     const std::pair<ShipData::Ships, const char*> parts[] = {
         {ShipData::Ships::Ship_1, "Gun"},
         {ShipData::Ships::ShipSuicide_1, "Shield"},
@@ -210,8 +216,25 @@ TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
         SCOPED_TRACE(t->source);
         engine::GameObject& ship = rt.scene().Instantiate(*t);
         EXPECT_NE(ship.transform().Find("Hull"), nullptr);
+        ASSERT_NE(ship.transform().Find("Bow"), nullptr);
+        EXPECT_GT(ship.transform().Find("Bow")->localPosition().z, 0);
         ASSERT_NE(ship.transform().Find(part), nullptr);
-        EXPECT_LT(ship.transform().Find(part)->localPosition().z, 0); // toward the player
+        EXPECT_GT(ship.transform().Find(part)->localPosition().z, 0);
+        if (auto* distance = ship.GetComponent<EnemyDistance>()) {
+            ASSERT_NE(distance->enemyGun.Get(), nullptr);
+            ASSERT_NE(distance->enemyGun->thisGun.Get(), nullptr);
+            auto* fire = distance->enemyGun->thisGun->GetComponent<GunFireAndAnimation>();
+            ASSERT_NE(fire, nullptr);
+            ASSERT_FALSE(fire->fireTransforms.empty());
+            for (const auto& muzzle : fire->fireTransforms) {
+                ASSERT_TRUE(muzzle);
+                const engine::Vec3 local = glm::conjugate(ship.transform().rotation()) *
+                                           (muzzle->position() - ship.transform().position());
+                EXPECT_GT(local.z, distance->enemyGun->transform().localPosition().z);
+            }
+        } else {
+            EXPECT_NE(ship.GetComponent<EnemySuicide>(), nullptr);
+        }
     }
     rt.Run(2);
 }
