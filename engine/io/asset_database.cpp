@@ -3,6 +3,7 @@
 #include "engine/io/document_loader.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 namespace engine {
@@ -33,6 +34,36 @@ const char* KindName(DocumentKind kind) {
 ContentError Relocated(ContentError error, const JsonReader& at) {
     if (!error.file.empty()) return error;
     return at.Error(std::move(error.message));
+}
+
+// Resolves nothing and remembers what it was asked for, to see where a recipe's references
+// point without building the tree.
+class RecordingBuildContext final : public BuildContext {
+public:
+    GameObject* Resolve(std::string_view path) const override {
+        paths_.emplace_back(path);
+        return nullptr;
+    }
+    Scene& scene() const override { return detached_.scene(); }
+    std::vector<std::string> TakePaths() { return std::move(paths_); }
+
+private:
+    mutable std::vector<std::string> paths_;
+    DetachedBuildContext detached_;
+};
+
+// The first node, in the order a build visits them (a node, then its children's subtrees in
+// document order), whose path is `path`; `nodePath` is the path of `node`. Every path below a
+// node starts with that node's path, which prunes the walk.
+const TemplateNode* FindBelow(const TemplateNode& node, const std::string& nodePath,
+                              std::string_view path) {
+    for (const TemplateNode& child : node.children) {
+        const std::string childPath = nodePath.empty() ? child.name : nodePath + "/" + child.name;
+        if (childPath == path) return &child;
+        if (!path.starts_with(childPath)) continue;
+        if (const TemplateNode* found = FindBelow(child, childPath, path)) return found;
+    }
+    return nullptr;
 }
 
 Result<std::string> ReferenceAt(const JsonReader& r, ReadContext& ctx, const char* what) {
@@ -211,6 +242,20 @@ SceneSource AssetDatabase::SceneSourceFor(std::string reference) {
 void AssetDatabase::ClearCache() {
     NB_ASSERT(loading_.empty(), "ClearCache while a document is loading");
     cache_.clear();
+}
+
+std::vector<std::string> ReferencedObjectPaths(const ComponentSpec& recipe) {
+    if (!recipe.configure) return {};
+    NB_ASSERT(recipe.type && recipe.type->create, "component recipe without a concrete type");
+    std::unique_ptr<Component> probe(recipe.type->create());
+    RecordingBuildContext recorder;
+    recipe.configure(*probe, recorder);
+    return recorder.TakePaths();
+}
+
+const TemplateNode* FindTemplateNode(const TemplateNode& root, std::string_view path) {
+    if (path.empty()) return &root;
+    return FindBelow(root, std::string(), path);
 }
 
 Result<TemplatePtr> LoadTemplateForField(const JsonReader& r, ReadContext& ctx) {

@@ -141,4 +141,18 @@ template <class T> const ComponentSpec* FindComponentSpec(const TemplateNode& no
     return nullptr;
 }
 
+/// The object paths that `recipe`'s configure step asks to resolve, in the order it asks
+/// (repeats kept), found by running it on a detached instance of the recipe's concrete type
+/// with a context that records each path and resolves none. The paths are in the frame of the
+/// tree holding the recipe ("" its root); empty when the recipe has no configure step. Setters
+/// that skip detached instances (IsDetached) do not take this context for one, so it is not for
+/// recipes whose setters reach the component's object (RectNode's layout).
+std::vector<std::string> ReferencedObjectPaths(const ComponentSpec& recipe);
+
+/// The node below `root` that a tree built from it makes the object at `path` from ("" is
+/// `root`; names joined by "/", nested template instances included), or null. Among siblings
+/// of the same name the first, in document order, that leads to the path is the one, as when
+/// the tree is built.
+const TemplateNode* FindTemplateNode(const TemplateNode& root, std::string_view path);
+
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
+#include "game/enemies/ship_template_check.h"
 #include "game/level/level.h"
 
 NB_FIELDS(ShipData::ShipContainer, NB_FIELD(shipPrefab), NB_FIELD(ship))
@@ -29,13 +30,18 @@ engine::TemplatePtr ShipData::GetShip(Ships ships) const {
 
 engine::Result<void> ShipData::ValidateData(const ShipData& data,
                                             const engine::JsonReader& fields) {
-    for (std::size_t i = 0; i < data.shipContainers.size(); ++i)
-        if (!data.shipContainers[i].shipPrefab)
-            return fields.Field("shipContainers")
-                .Index(i)
-                .Error("the container for " +
-                       std::string(engine::EnumName(data.shipContainers[i].ship)) +
-                       " names no shipPrefab; give it the template of that ship");
+    for (std::size_t i = 0; i < data.shipContainers.size(); ++i) {
+        const ShipContainer& container = data.shipContainers[i];
+        const std::string kind(engine::EnumName(container.ship));
+        engine::JsonReader entry = fields.Field("shipContainers").Index(i);
+        if (!container.shipPrefab)
+            return entry.Error("the container for " + kind +
+                               " names no shipPrefab; give it the template of that ship");
+        if (auto problem = CheckShipTemplate(*container.shipPrefab))
+            return entry.Field("shipPrefab")
+                .Error("the template \"" + container.shipPrefab->source + "\" for " + kind + " " +
+                       *problem);
+    }
     return {};
 }
 

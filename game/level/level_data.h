@@ -36,7 +36,8 @@ public:
     /// As GetShip, without the log line (for checks made while loading).
     engine::TemplatePtr FindShip(Ships ships) const;
 
-    /// Every container names a template.
+    /// Every container names a template whose root carries exactly one enemy class with its gun
+    /// or shield (CheckShipTemplate).
     static engine::Result<void> ValidateData(const ShipData& data,
                                              const engine::JsonReader& fields);
 };

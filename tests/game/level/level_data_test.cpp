@@ -35,7 +35,9 @@ protected:
         std::filesystem::create_directories(Root());
         Write("spawner.json", R"({"kind": "template", "name": "Spawner", "children": [
             {"name": "LeftSpawnPoint", "position": [-1.6, 0, 16]}]})");
-        Write("ship.json", R"({"kind": "template", "name": "Ship"})");
+        Write("ship.json", R"({"kind": "template", "name": "Ship",
+            "components": [{"type": "EnemyDistance", "fields": {"enemyGun": "Gun"}}],
+            "children": [{"name": "Gun", "components": [{"type": "EnemyGun"}]}]})");
     }
     std::filesystem::path Root() const { return dir_.path() / "assets"; }
     void Write(const std::string& ref, const std::string& text) {
