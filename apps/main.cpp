@@ -21,7 +21,14 @@ app::WindowFactory WindowFrontEnd() {
         engine::WindowPlatformOptions window;
         window.assetsRoot = assets;
         window.fixedStep = options.dt.value_or(0.0); // 0: the real clock
-        return engine::WindowPlatform::Create(window, error);
+        if (options.screenGiven) {
+            window.window.width = options.screenWidth;
+            window.window.height = options.screenHeight;
+        }
+        auto platform = engine::WindowPlatform::Create(window, error);
+        if (platform && !options.screenshotFile.empty() && options.frames)
+            platform->RequestScreenshot(options.screenshotFile, *options.frames);
+        return platform;
     };
 #else
     return {};

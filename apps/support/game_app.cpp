@@ -83,6 +83,11 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         err << program << ": --input replays pointer events without a window; add --headless\n";
         return 2;
     }
+    if (!o.screenshotFile.empty() && (o.headless || !o.frames)) {
+        err << program << ": --screenshot saves a window's frame; run without --headless and "
+            << "say which frame with --frames N\n";
+        return 2;
+    }
 
     RunScope scope;
     if (!o.logFile.empty()) {

@@ -90,6 +90,7 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
              if (!ParseScreen(v, o.screenWidth, o.screenHeight))
                  return "--screen takes WIDTHxHEIGHT in pixels (for example 1080x1920), not \"" +
                         v + "\"";
+             o.screenGiven = true;
              return std::string();
          }},
         {"--input",
@@ -100,6 +101,11 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
         {"--dump-state",
          [&](const std::string& v) {
              o.dumpStateFile = v;
+             return std::string();
+         }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             o.screenshotFile = v;
              return std::string();
          }},
     };
@@ -160,7 +166,9 @@ std::string GameUsage(const std::string& program) {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --log FILE          write the engine log to FILE instead of stdout\n"
-           "  --screen WxH        headless screen size in pixels (default 1080x1920)\n"
+           "  --screen WxH        screen size in pixels (headless default 1080x1920; the\n"
+           "                      window opens at this size when given)\n"
+           "  --screenshot FILE   window: save the last frame (--frames N) as a PNG\n"
            "  --input FILE        pointer script: \"<seconds> down|move <x> <y>\" or "
            "\"<seconds> up\" per line\n"
            "  --dump-state FILE   write the scene state as JSON at exit\n"

@@ -36,8 +36,10 @@ struct GameOptions {
     std::string logFile;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    bool screenGiven = false; ///< --screen was given (the window then opens at that size)
     std::string inputFile;
     std::string dumpStateFile;
+    std::string screenshotFile; ///< window runs: the picture of the last frame, as PNG
     bool help = false;
 };
 
