@@ -1,0 +1,25 @@
+#pragma once
+// Runs the game executable headless as a player would start it, for end-to-end tests: each run
+// is a separate process with its own log file, so nothing of one run leaks into the next.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+/// What one run of the game left behind.
+struct GameRun {
+    int exitCode = -1;
+    std::string log; ///< the whole engine log of the run (analytics lines included)
+
+    /// Number of log lines containing `text`.
+    int Count(const std::string& text) const;
+};
+
+/// Runs the built game with `--headless --log <dir>/<logName>` followed by `args` and waits for
+/// it to end. `dir` must exist; the log file is replaced.
+GameRun RunGameHeadless(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                        const std::string& logName = "log.txt");
+
+} // namespace testing_support
