@@ -6,8 +6,8 @@
 #include "engine/io/asset_database.h"
 #include "engine/io/json_out.h"
 #include "engine/io/type_registry.h"
-#include "game/core/game_config.h"
 #include "game/combat/gun_fire_and_animation.h"
+#include "game/core/game_config.h"
 #include "game/core/game_registration.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
@@ -237,6 +237,49 @@ TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
         }
     }
     rt.Run(2);
+}
+
+// A distance ship that comes to rest on its lane's target point must have the player's gun of
+// that lane within shot distance of its gun, or neither ever fires and the wave never ends.
+TEST_F(GameConfigTest, EveryDistanceShipEngagesFromEveryShippedTargetPoint) {
+    engine::AssetDatabase db(NB_ASSETS_DIR);
+    auto config = db.LoadAsset<GameConfig>("_GameConfig.json");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    const float range = config.value()->shotDistance;
+    engine::Runtime rt;
+    auto playerShip = db.LoadTemplate("templates/player/player_ship.json");
+    ASSERT_TRUE(playerShip.ok()) << playerShip.error().ToString();
+    // Read from the template: a live player ship needs a booted battle.
+    const engine::TemplateNode& player = playerShip.value()->root;
+    std::set<std::string> spawners;
+    for (const engine::TemplatePtr& t : config.value()->levelContainerAsset->levels) {
+        Level level;
+        ASSERT_TRUE(engine::ReadComponentData(t->root, level));
+        spawners.insert(level.levelSpawner->source);
+    }
+    for (const ShipData::ShipContainer& c : config.value()->shipData->shipContainers) {
+        engine::GameObject& ship = rt.scene().Instantiate(*c.shipPrefab);
+        const auto* distance = ship.GetComponent<EnemyDistance>();
+        if (!distance) continue;
+        ASSERT_NE(distance->enemyGun.Get(), nullptr);
+        const engine::Vec3 gunOffset = distance->enemyGun->transform().localPosition();
+        // Engaged, the ship turns to a local yaw of 180 (facing down the lanes) or to identity.
+        const engine::Quat heading =
+            distance->startRotationToGuns ? engine::EulerToQuat({0, 180, 0}) : engine::Identity();
+        for (const std::string& ref : spawners) {
+            engine::GameObject& s = rt.scene().Instantiate(*db.LoadTemplate(ref).value());
+            for (const char* lane : {"Left", "Center", "Right"}) {
+                SCOPED_TRACE(c.shipPrefab->source + " at " + ref + " " + lane);
+                engine::Transform* target = s.transform().Find(std::string(lane) + "TargetPoint");
+                const engine::TemplateNode* gun =
+                    engine::FindTemplateNode(player, "Gun" + std::string(lane));
+                ASSERT_TRUE(target && gun);
+                const engine::Vec3 gunAt = player.position + player.rotation * gun->position;
+                const engine::Vec3 measured = target->position() + heading * gunOffset;
+                EXPECT_LT(engine::Distance(measured, gunAt), range);
+            }
+        }
+    }
 }
 
 TEST_F(GameConfigTest, EveryShippedAssetPassesCheck) {
