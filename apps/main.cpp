@@ -1,7 +1,9 @@
-// The game executable's entry point: `navalbattle assets ...` runs the asset tool; anything
-// else starts the game (see apps/support/game_app.h and the README for the options).
+// The game executable's entry point: `navalbattle assets ...` runs the asset tool,
+// `navalbattle balance ...` the balance report; anything else starts the game (see
+// apps/support/game_app.h and the README for the options).
 
 #include "apps/assets_command.h"
+#include "apps/balance_command.h"
 #include "apps/support/game_app.h"
 
 #if NB_HAS_WINDOW
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (!args.empty() && args[0] == "assets")
         return app::RunAssetsCommand({args.begin() + 1, args.end()}, program, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "balance")
+        return app::RunBalanceCommand({args.begin() + 1, args.end()}, program, std::cout,
+                                      std::cerr);
     return app::RunGame(args, program, app::FindShippedAssets(program), WindowFrontEnd(), std::cout,
                         std::cerr);
 }

@@ -1,21 +1,33 @@
 #include "apps/support/game_app.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <thread>
 
+#include "apps/support/input_driver.h"
 #include "apps/support/pointer_script.h"
+#include "apps/support/recording.h"
 #include "apps/support/state_dump.h"
+#include "apps/support/state_hash.h"
 #include "engine/core/runtime.h"
 #include "engine/io/app_services.h"
 #include "engine/io/asset_database.h"
+#include "engine/io/atomic_file.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
 #include "game/analytics/game_analytics.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_registration.h"
+#include "game/core/stage_manager.h"
+#include "game/core/stage_progress_manager.h"
+#include "game/level/level.h"
 #include "sdk/ads/ad_sdk.h"
 #include "sdk/analytics/analytics_sdk.h"
 
@@ -56,6 +68,130 @@ private:
     bool redirectedLog_ = false;
 };
 
+// How long a run that stops at the level's end goes on after the result has been reported
+// (the result panel is up by then; the built-in player waits longer before pressing it).
+constexpr double kAfterLevelEnd = 0.25;
+
+// True when a window could be shown: an X11 or Wayland display, or a video driver chosen by
+// hand. Without one the window library would fall back to a hidden off-screen window.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+// A folder of its own for a run that must not touch the player's saved progress; removed at
+// the end of the run.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const std::string& purpose) {
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        for (int i = 0; i < 1000; ++i) {
+            path_ = base / ("navalbattle-" + purpose + "-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(i));
+            if (std::filesystem::create_directory(path_, ec)) return;
+        }
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Reads a recording, checks it was made on these assets and sets the options it ran with.
+engine::Result<std::vector<engine::PointerEvent>>
+LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOptions& o) {
+    auto text = engine::ReadTextFile(file, file);
+    if (!text) return text.error();
+    auto info = ReadRecordingInfo(text.value(), file);
+    if (!info) return info.error();
+    const std::string digest = AssetsDigest(assets);
+    if (info.value().assetsDigest != digest)
+        return engine::ContentError{
+            file, 0, 0, "",
+            "recorded on assets " + info.value().assetsDigest + " (game " + info.value().version +
+                "), but the assets at " + assets.string() + " are " + digest +
+                "; replay it with the assets it was recorded with (--assets DIR)"};
+    auto events = ParsePointerScript(text.value(), file);
+    if (!events) return events.error();
+    o.headless = true;
+    o.dt = info.value().step;
+    o.seed = info.value().seed;
+    o.screenWidth = info.value().screenWidth;
+    o.screenHeight = info.value().screenHeight;
+    o.level = info.value().level;
+    o.frames = info.value().frames;
+    o.seconds.reset();
+    return std::move(events).value();
+}
+
+// Notes the level's outcome in the log when it is decided; for a run played without a display
+// it also prints one line per cleared wave and the result.
+class WaveReport {
+public:
+    explicit WaveReport(std::ostream* out) : out_(out) {}
+    void Frame(engine::Runtime& rt) {
+        const StageManager* stage = GameManager::stageManager();
+        if (stage != stage_) { // a new scene: a new level, or the same one again
+            stage_ = stage;
+            reported_ = false;
+        }
+        if (stage && stage->isLevelEnded() && !reported_) {
+            reported_ = true;
+            // The outcome is decided now and announced a moment later: a pending win is a win.
+            const bool won = stage->IsCallPending("WinGameDelayed");
+            engine::Log::Info(std::string("Level over: ") + (won ? "won" : "lost") + " at " +
+                              Seconds(rt.time().time) + " of play, " +
+                              std::to_string(GameManager::currentCheckpoint) + " checkpoint(s)");
+            if (!first_) {
+                first_ = true;
+                won_ = won;
+                endedAt_ = rt.time().time;
+                level_ = GameManager::currentLevel + 1;
+            }
+        }
+        if (!out_) return;
+        const Level* level = GameManager::level();
+        const int waves = level ? level->subLevelsCount : 0;
+        if (GameManager::currentCheckpoint > checkpoint_) {
+            checkpoint_ = GameManager::currentCheckpoint;
+            *out_ << "  wave " << checkpoint_ << " of " << waves << " cleared at "
+                  << Seconds(rt.time().time) << "\n";
+        }
+    }
+    void Finish(engine::Runtime& rt) {
+        if (!out_) return;
+        if (!first_) {
+            *out_ << "Stopped at " << Seconds(rt.time().time) << " before the level ended\n";
+            return;
+        }
+        *out_ << "Level " << level_ << (won_ ? " won" : " lost") << " at " << Seconds(endedAt_)
+              << " of play\n";
+    }
+
+private:
+    static std::string Seconds(double t) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f s", t);
+        return text;
+    }
+    std::ostream* out_;
+    const StageManager* stage_ = nullptr;
+    int checkpoint_ = 0;
+    bool reported_ = false;
+    bool first_ = false; // the first level of the run has ended
+    bool won_ = false;
+    int level_ = 0;
+    double endedAt_ = 0;
+};
+
 bool ShouldStop(const engine::Runtime& rt, const GameOptions& o, uint64_t frames) {
     if (interrupted.load()) return true;
     if (rt.quitRequested()) return true;
@@ -74,7 +210,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         err << program << ": " << parsed.error << "\n" << GameUsage(program);
         return 2;
     }
-    const GameOptions& o = parsed.options;
+    GameOptions o = parsed.options;
     if (o.help) {
         out << GameUsage(program);
         return 0;
@@ -88,6 +224,17 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
             << "say which frame with --frames N\n";
         return 2;
     }
+    if (!o.replayFile.empty() && (!o.inputFile.empty() || o.autoplay || !o.recordFile.empty())) {
+        err << program << ": --replay plays a recording as it was; it takes no --input, "
+            << "--autoplay or --record\n";
+        return 2;
+    }
+    if (!o.inputFile.empty() && o.autoplay) {
+        err << program << ": --input and --autoplay both play; choose one\n";
+        return 2;
+    }
+    const std::filesystem::path assets =
+        o.assetsDir.empty() ? defaultAssets : std::filesystem::path(o.assetsDir);
 
     RunScope scope;
     if (!o.logFile.empty()) {
@@ -98,6 +245,35 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         scope.LogRedirected();
     }
 
+    // A replay runs headless with the recorded settings, in a data folder of its own so the
+    // player's progress is not touched.
+    std::vector<engine::PointerEvent> script;
+    std::optional<ScratchDirectory> scratch;
+    if (!o.replayFile.empty()) {
+        auto replay = LoadReplay(o.replayFile, assets, o);
+        if (!replay) {
+            engine::LogContentError(replay.error());
+            return 1;
+        }
+        script = std::move(replay).value();
+        if (o.dataDir.empty()) o.dataDir = scratch.emplace("replay").path().string();
+    }
+
+    // Without a display there is no window to open: the game shows what it does by playing
+    // level 1 itself, headless and as fast as the machine goes, and says how it went.
+    const bool demo = !o.headless && !HasDisplay();
+    if (demo) {
+        out << "No display: playing level 1 with the built-in player, headless\n";
+        o.headless = true;
+        if (!o.autoplay && o.inputFile.empty()) o.autoplay = 3.0;
+        if (!o.frames && !o.seconds) o.exitOnLevelEnd = true;
+        if (!o.level && o.dataDir.empty()) o.level = 1;
+        if (o.dataDir.empty()) o.dataDir = scratch.emplace("play").path().string();
+    }
+    // A recorded session runs at a fixed step, so its replay sees the very same frames.
+    if (!o.recordFile.empty() && !o.dt) o.dt = 1.0 / 60.0;
+    if (!o.recordFile.empty() && !o.seed) o.seed = engine::Random::kDefaultSeed;
+
     if (o.seed) {
         engine::App().Seed(*o.seed);
         sdk::ads::AdSdk::Instance().SetSeed(*o.seed);
@@ -106,16 +282,17 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     // One preference store for the process, shared by the counters and the analytics reporter.
     const std::filesystem::path dataDir = engine::PreferenceStore::DataDirectory(o.dataDir);
     engine::PreferenceStore store(dataDir / engine::PreferenceStore::kFileName);
+    if (o.level) {
+        store.SetInt(GameManager::kCurrentLevelKey, static_cast<int32_t>(*o.level - 1));
+        store.SetInt(GameManager::kCurrentLoopLevelKey, 0);
+    }
     GameManager::SetPreferenceStore(&store);
     Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(&store);
     sdk::analytics::AnalyticsSdk::Instance().SetDataDirectory(dataDir);
 
     RegisterGameTypes();
-    const std::filesystem::path assets =
-        o.assetsDir.empty() ? defaultAssets : std::filesystem::path(o.assetsDir);
     engine::AssetDatabase database(assets);
 
-    std::vector<engine::PointerEvent> script;
     if (!o.inputFile.empty()) {
         auto loaded = LoadPointerScript(o.inputFile);
         if (!loaded) {
@@ -142,18 +319,42 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         headless->SetScript(std::move(script));
         platform = std::move(headless);
     }
+    auto driver = std::make_unique<InputDriver>(std::move(platform), o.autoplay);
+    InputDriver& input = *driver;
 
-    engine::Runtime rt(std::move(platform));
+    engine::Runtime rt(std::move(driver));
+    input.Attach(rt);
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));
     if (!rt.LoadSceneNow(kMainScene)) return 1; // the error is logged
 
+    RecordingInfo recording;
+    recording.version = GameVersion();
+    recording.seed = o.seed.value_or(engine::Random::kDefaultSeed);
+    recording.step = o.dt.value_or(1.0 / 60.0);
+    const engine::Vec2 screen = input.ScreenSize();
+    recording.screenWidth = static_cast<int>(screen.x);
+    recording.screenHeight = static_cast<int>(screen.y);
+    recording.level = static_cast<uint64_t>(GameManager::currentLevel) + 1;
+    if (!o.recordFile.empty()) recording.assetsDigest = AssetsDigest(assets);
+
+    WaveReport waves(demo ? &out : nullptr);
     const auto start = std::chrono::steady_clock::now();
     uint64_t frames = 0;
+    double levelEndedAt = -1;
     while (!ShouldStop(rt, o, frames)) {
         rt.Step();
         ++frames;
         sdk::ads::AdSdk::Instance().Update(rt.time().unscaledTime);
+        waves.Frame(rt);
+        if (o.exitOnLevelEnd) {
+            const StageManager* stage = GameManager::stageManager();
+            if (levelEndedAt < 0 && stage && stage->isLevelEnded() &&
+                !stage->IsCallPending("WinGameDelayed") && !stage->IsCallPending("FailGameDelayed"))
+                levelEndedAt = rt.time().unscaledTime;
+            // Long enough for the result to be reported and its panel to come up.
+            if (levelEndedAt >= 0 && rt.time().unscaledTime - levelEndedAt >= kAfterLevelEnd) break;
+        }
         if (realTimePacing)
             std::this_thread::sleep_until(
                 start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -161,13 +362,28 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     }
 
     engine::App().NotifyExit();
+    if (const Autoplayer* player = input.autoplayer())
+        engine::Log::Info("Autoplayer: " + std::to_string(player->presses()) + " presses (" +
+                          std::to_string(player->holds()) + " held)");
+    waves.Finish(rt);
+    int status = 0;
+    if (!o.recordFile.empty()) {
+        recording.frames = frames;
+        if (auto written = engine::WriteFileAtomically(o.recordFile,
+                                                       RecordingText(recording, input.recorded()));
+            !written) {
+            engine::LogContentError(written.error());
+            status = 1;
+        }
+    }
+    if (o.stateHash) out << "state hash " << StateHashText(StateHash(rt)) << "\n";
     if (!o.dumpStateFile.empty()) {
         if (auto written = WriteStateDump(rt, o.dumpStateFile); !written) {
             engine::LogContentError(written.error());
             return 1;
         }
     }
-    return 0;
+    return status;
 }
 
 } // namespace app

@@ -31,6 +31,18 @@ bool ParseScreen(const std::string& text, int& w, int& h) {
     return true;
 }
 
+// A share of the simulated ad network: a number from 0 to 1.
+std::function<std::string(const std::string&)> ShareOption(const char* name,
+                                                           std::optional<double>& out) {
+    return [name, &out](const std::string& v) {
+        double share = 0;
+        if (!ParseSeconds(v, share) || share < 0 || share > 1)
+            return std::string(name) + " takes a share from 0 to 1, not \"" + v + "\"";
+        out = share;
+        return std::string();
+    };
+}
+
 } // namespace
 
 ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
@@ -108,6 +120,36 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
              o.screenshotFile = v;
              return std::string();
          }},
+        {"--record",
+         [&](const std::string& v) {
+             o.recordFile = v;
+             return std::string();
+         }},
+        {"--replay",
+         [&](const std::string& v) {
+             o.replayFile = v;
+             return std::string();
+         }},
+        {"--level",
+         [&](const std::string& v) {
+             uint64_t n = 0;
+             if (!ParseUnsigned(v, n) || n == 0 || n > 1000000)
+                 return "--level takes the number of a level, 1 or more, not \"" + v + "\"";
+             o.level = n;
+             return std::string();
+         }},
+        {"--ads-fill", ShareOption("--ads-fill", o.adsFill)},
+        {"--ads-fail", ShareOption("--ads-fail", o.adsFail)},
+        {"--ads-early-close", ShareOption("--ads-early-close", o.adsEarlyClose)},
+        {"--ads-click", ShareOption("--ads-click", o.adsClick)},
+        {"--ads-latency",
+         [&](const std::string& v) {
+             double s = 0;
+             if (!ParseSeconds(v, s) || s < 0 || s > 3600)
+                 return "--ads-latency takes seconds from 0 to 3600, not \"" + v + "\"";
+             o.adsLatency = s;
+             return std::string();
+         }},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -123,12 +165,35 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
-        if (name == "--headless") {
+        if (name == "--headless" || name == "--state-hash" || name == "--exit-on-level-end") {
             if (value) {
-                result.error = "--headless takes no value";
+                result.error = name + " takes no value";
                 return result;
             }
-            o.headless = true;
+            if (name == "--headless") o.headless = true;
+            if (name == "--state-hash") o.stateHash = true;
+            if (name == "--exit-on-level-end") o.exitOnLevelEnd = true;
+            continue;
+        }
+        if (name == "--ads-log" || name == "--show-fps") {
+            if (value) {
+                result.error = name + " takes no value";
+                return result;
+            }
+            (name == "--ads-log" ? o.adsLog : o.showFps) = true;
+            continue;
+        }
+        if (name == "--autoplay") {
+            // The pace is optional and only given as --autoplay=TAPS, so that a following
+            // argument is never taken for it.
+            double taps = 3;
+            if (value && (!ParseSeconds(*value, taps) || taps <= 0 || taps > 20)) {
+                result.error = "--autoplay takes taps per second, more than 0 and at most 20, "
+                               "not \"" +
+                               *value + "\"";
+                return result;
+            }
+            o.autoplay = taps;
             continue;
         }
         auto it = valued.find(name);
@@ -169,9 +234,22 @@ std::string GameUsage(const std::string& program) {
            "  --screen WxH        screen size in pixels (headless default 1080x1920; the\n"
            "                      window opens at this size when given)\n"
            "  --screenshot FILE   window: save the last frame (--frames N) as a PNG\n"
+           "  --autoplay[=TAPS]   the built-in player plays, at most TAPS taps a second (3)\n"
+           "  --record FILE       write the session's pointer events as a pointer script\n"
+           "  --replay FILE       play a recorded script back headless with its settings\n"
+           "  --state-hash        print a 64-bit hash of the game state at exit\n"
+           "  --level N           start at level N of the list (1 is the first)\n"
+           "  --exit-on-level-end stop once the level played has ended (after its result)\n"
            "  --input FILE        pointer script: \"<seconds> down|move <x> <y>\" or "
            "\"<seconds> up\" per line\n"
            "  --dump-state FILE   write the scene state as JSON at exit\n"
+           "  --ads-fill SHARE    simulated ads: share of loads that find an ad (0..1, 1)\n"
+           "  --ads-latency S     simulated ads: seconds until a load is answered (1)\n"
+           "  --ads-fail SHARE    simulated ads: share of shown ads that fail to display (0)\n"
+           "  --ads-early-close SHARE  share of rewarded ads closed before the reward (0)\n"
+           "  --ads-click SHARE   simulated ads: share of rewarded ads clicked (0)\n"
+           "  --ads-log           log each request and notification of the simulated ads\n"
+           "  --show-fps          show the frame counter (F switches it in the window)\n"
            "  --help              show this text\n";
 }
 

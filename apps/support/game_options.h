@@ -13,6 +13,13 @@
 //   --screen WxH          headless screen size in pixels (default 1080x1920)
 //   --input FILE          pointer script (see pointer_script.h)
 //   --dump-state FILE     write the scene state as JSON at exit (see state_dump.h)
+//   --ads-fill SHARE      simulated ad network: share of ad loads that find an ad (0..1)
+//   --ads-latency SECONDS simulated ad network: seconds from a load request to its answer
+//   --ads-fail SHARE      simulated ad network: share of shown ads that fail to display
+//   --ads-early-close SHARE  share of rewarded ads the viewer closes before the reward
+//   --ads-click SHARE     share of rewarded ads the viewer clicks
+//   --ads-log             log each request and notification of the simulated ad network
+//   --show-fps            show the frame counter (the F key switches it in the window)
 //   --help                print the usage and exit
 // "--name value" and "--name=value" are both accepted. With --frames and --seconds both given
 // the run stops at whichever comes first.
@@ -40,6 +47,21 @@ struct GameOptions {
     std::string inputFile;
     std::string dumpStateFile;
     std::string screenshotFile; ///< window runs: the picture of the last frame, as PNG
+    /// --autoplay[=TAPS]: the built-in player taps at most this many times a second.
+    std::optional<double> autoplay;
+    std::string recordFile;        ///< write this session's pointer events as a pointer script
+    std::string replayFile;        ///< play a recorded pointer script back with its settings
+    bool stateHash = false;        ///< print the state hash at exit
+    std::optional<uint64_t> level; ///< start at this level of the list (1 is the first)
+    bool exitOnLevelEnd = false;   ///< stop once the first level played has ended
+    // The simulated ad network (see ads_options.h); absent: the network's defaults.
+    std::optional<double> adsFill;       ///< share of loads that find an ad, 0..1
+    std::optional<double> adsLatency;    ///< seconds from a load request to its answer, >= 0
+    std::optional<double> adsFail;       ///< share of shown ads that fail to display, 0..1
+    std::optional<double> adsEarlyClose; ///< share of rewarded ads closed before the reward
+    std::optional<double> adsClick;      ///< share of rewarded ads clicked, 0..1
+    bool adsLog = false;                 ///< log the network's requests and notifications
+    bool showFps = false;                ///< show the frame counter
     bool help = false;
 };
 

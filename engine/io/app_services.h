@@ -27,6 +27,9 @@ public:
     /// A uniform integer in [minInclusive, maxExclusive); returns minInclusive when the two are
     /// equal. maxExclusive below minInclusive is a programmer error.
     int RandomRange(int minInclusive, int maxExclusive);
+    /// The generator's position in its sequence (for state hashes: two runs that drew the same
+    /// values from the same seed are in the same state).
+    const uint64_t (&state() const)[4] { return state_; }
 
 private:
     uint64_t state_[4];

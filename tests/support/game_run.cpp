@@ -21,6 +21,21 @@ std::string ShellQuoted(const std::string& arg) {
     return quoted + "'";
 }
 
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Execute(const std::vector<std::string>& args, const std::string& redirections) {
+    std::string command = ShellQuoted(NB_GAME_EXE);
+    for (const std::string& a : args)
+        command += " " + ShellQuoted(a);
+    const int status = std::system((command + redirections).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace
 
 int GameRun::Count(const std::string& text) const {
@@ -35,18 +50,20 @@ GameRun RunGameHeadless(const std::filesystem::path& dir, const std::vector<std:
                         const std::string& logName) {
     const std::filesystem::path logFile = dir / logName;
     std::filesystem::remove(logFile);
-    std::string command =
-        ShellQuoted(NB_GAME_EXE) + " --headless --log " + ShellQuoted(logFile.string());
-    for (const std::string& a : args)
-        command += " " + ShellQuoted(a);
-    command += " >/dev/null 2>&1";
+    std::vector<std::string> all = {"--headless", "--log", logFile.string()};
+    all.insert(all.end(), args.begin(), args.end());
     GameRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(logFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.log = text.str();
+    run.exitCode = Execute(all, " >/dev/null 2>&1");
+    run.log = ReadFile(logFile);
+    return run;
+}
+
+GameRun RunGameCommand(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    const std::filesystem::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    GameRun run;
+    run.exitCode =
+        Execute(args, " >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string()));
+    run.log = ReadFile(out) + ReadFile(err);
     return run;
 }
 

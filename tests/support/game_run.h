@@ -22,4 +22,8 @@ struct GameRun {
 GameRun RunGameHeadless(const std::filesystem::path& dir, const std::vector<std::string>& args,
                         const std::string& logName = "log.txt");
 
+/// Runs the built game with exactly `args` (a command such as "balance", or a run with its own
+/// options) and keeps what it printed, standard output then standard error, in `log`.
+GameRun RunGameCommand(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
 } // namespace testing_support

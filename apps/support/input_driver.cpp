@@ -1,0 +1,44 @@
+#include "apps/support/input_driver.h"
+
+namespace app {
+
+InputDriver::InputDriver(std::unique_ptr<engine::Platform> inner,
+                         std::optional<double> autoplayPace)
+    : inner_(std::move(inner)) {
+    if (autoplayPace) autoplayer_ = std::make_unique<Autoplayer>(*autoplayPace);
+}
+
+void InputDriver::ReadPointer(engine::PointerState& pointer, double now) {
+    const engine::PointerState before = pointer;
+    inner_->ReadPointer(pointer, now);
+    if (autoplayer_ && runtime_) {
+        planned_.clear();
+        autoplayer_->Plan(*runtime_, now, planned_);
+        for (const engine::PointerEvent& e : planned_) {
+            switch (e.kind) {
+            case engine::PointerEvent::Kind::Down:
+                pointer.Press(e.position);
+                break;
+            case engine::PointerEvent::Kind::Move:
+                pointer.Move(e.position);
+                break;
+            case engine::PointerEvent::Kind::Up:
+                pointer.Release();
+                break;
+            }
+        }
+    }
+    // What the frame saw, as the events a script replays in order within that frame.
+    using Kind = engine::PointerEvent::Kind;
+    if (pointer.pressed) {
+        if (before.held && pointer.released) recorded_.push_back({now, Kind::Up, before.position});
+        recorded_.push_back({now, Kind::Down, pointer.position});
+        if (!pointer.held) recorded_.push_back({now, Kind::Up, pointer.position});
+    } else if (pointer.released) {
+        recorded_.push_back({now, Kind::Up, pointer.position});
+    } else if (pointer.position != before.position) {
+        recorded_.push_back({now, Kind::Move, pointer.position});
+    }
+}
+
+} // namespace app
