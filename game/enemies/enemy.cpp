@@ -1,9 +1,12 @@
 #include "game/enemies/enemy.h"
 
+#include <string>
+
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/io/log.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
@@ -66,6 +69,31 @@ void Enemy::SetStartRotation(GunPlacement gunPlacement) {
     StartShipWaterShaking();
 }
 
+namespace {
+
+// One endless swing about one axis: +swing, then back. A loop of no length cannot repeat, so
+// an axis whose duration is not positive stays on its tilt instead of stalling the frame; the
+// configuration is told once, not once per ship.
+engine::Sequence SwingLoop(engine::Transform& node, const engine::Vec3& swing, float duration,
+                           const char* field, bool& warned) {
+    if (!(duration > 0)) {
+        if (!warned && (swing.x != 0 || swing.z != 0)) {
+            warned = true;
+            engine::Log::Warning(std::string("GameConfig.wiggleAnimationProperties.") + field +
+                                 " must be above 0 for enemy ships to rock on that axis; the "
+                                 "axis stays still");
+        }
+        return {};
+    }
+    engine::Sequence loop = engine::MakeSequence(node);
+    loop.Append(engine::LocalRotateBy(node, swing, duration))
+        .Append(engine::LocalRotateBy(node, -swing, duration))
+        .SetLoops(engine::kEndlessLoops);
+    return loop;
+}
+
+} // namespace
+
 void Enemy::StartShipWaterShaking() {
     if (!gameConfig) return;
     const WiggleAnimationProperties& w = gameConfig->wiggleAnimationProperties;
@@ -75,19 +103,13 @@ void Enemy::StartShipWaterShaking() {
     node.SetRotation(node.rotation() *
                      engine::EulerToQuat({-w.enemyXMaxRotation, 0, -w.enemyZMaxRotation}));
 
+    static bool rollWarned = false, pitchWarned = false;
     rollSequence_.Kill();
-    rollSequence_ = engine::MakeSequence(node);
-    rollSequence_
-        .Append(engine::LocalRotateBy(node, {0, 0, w.enemyZMaxRotation}, w.enemyZRotationDuration))
-        .Append(engine::LocalRotateBy(node, {0, 0, -w.enemyZMaxRotation}, w.enemyZRotationDuration))
-        .SetLoops(engine::kEndlessLoops);
-
+    rollSequence_ = SwingLoop(node, {0, 0, w.enemyZMaxRotation}, w.enemyZRotationDuration,
+                              "enemyZRotationDuration", rollWarned);
     pitchSequence_.Kill();
-    pitchSequence_ = engine::MakeSequence(node);
-    pitchSequence_
-        .Append(engine::LocalRotateBy(node, {w.enemyXMaxRotation, 0, 0}, w.enemyXRotationDuration))
-        .Append(engine::LocalRotateBy(node, {-w.enemyXMaxRotation, 0, 0}, w.enemyXRotationDuration))
-        .SetLoops(engine::kEndlessLoops);
+    pitchSequence_ = SwingLoop(node, {w.enemyXMaxRotation, 0, 0}, w.enemyXRotationDuration,
+                               "enemyXRotationDuration", pitchWarned);
 }
 
 void Enemy::DestroyThis() {

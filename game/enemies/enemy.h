@@ -70,7 +70,8 @@ protected:
     /// The start orientation for `gunPlacement`; the base only starts the rocking.
     virtual void SetStartRotation(GunPlacement gunPlacement);
 
-    /// Starts the endless rocking with the enemy values of the configuration.
+    /// Starts the endless rocking with the enemy values of the configuration; an axis whose
+    /// duration is not positive keeps its tilt and does not swing.
     void StartShipWaterShaking();
     /// Creates the explosion at the ship's position and destroys the ship with its children.
     void DestroyThis();
