@@ -27,6 +27,7 @@ constexpr double kHoldPeriod = 0.2; // and then one every this long
 constexpr int kHoldFrom = 4;        // a gun short of this many units or more is held
 constexpr int kDistanceMargin = 2;  // units a gun keeps beyond what a ship will cost it
 constexpr int kSuicideNeed = 2;     // units a gun needs to keep firing at a suicide ship
+constexpr double kLookPeriod = 0.1; // how often the player takes in the battle, seconds
 
 struct Lane {
     bool hasGun = false;
@@ -88,6 +89,9 @@ void Autoplayer::Plan(engine::Runtime& runtime, double now,
         return; // a new press waits for the next frame
     }
     if (now - lastPress_ + 1e-9 < interval_) return;
+    // A person takes in the battle a few times a second, not every frame.
+    if (now + 1e-9 < nextLook_) return;
+    nextLook_ = now + kLookPeriod;
     engine::Scene& scene = runtime.scene();
 
     engine::Vec2 button;

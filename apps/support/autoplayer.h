@@ -57,6 +57,7 @@ private:
     bool down_ = false;
     double releaseAt_ = 0;
     double lastPress_ = -1e9;
+    double nextLook_ = 0;
     double panelSince_ = -1;
     std::vector<Seen> seen_;
     std::int64_t presses_ = 0;
