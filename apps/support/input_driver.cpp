@@ -10,7 +10,14 @@ InputDriver::InputDriver(std::unique_ptr<engine::Platform> inner,
 
 void InputDriver::ReadPointer(engine::PointerState& pointer, double now) {
     const engine::PointerState before = pointer;
-    inner_->ReadPointer(pointer, now);
+    if (autoplayer_) {
+        // The built-in player has the pointer to itself: the platform's own (a mouse resting
+        // on the window) is read and set aside, so it neither moves nor releases the player's.
+        engine::PointerState ignored = pointer;
+        inner_->ReadPointer(ignored, now);
+    } else {
+        inner_->ReadPointer(pointer, now);
+    }
     if (autoplayer_ && runtime_) {
         planned_.clear();
         autoplayer_->Plan(*runtime_, now, planned_);

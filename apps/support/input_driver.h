@@ -1,7 +1,6 @@
 #pragma once
 // The pointer of a run, from whichever source plays it: the platform's own (the mouse in the
-// window, a script headless), the built-in player, or both (the player's presses win over the
-// platform's for the frame they happen in). It also keeps every change of the pointer, with the
+// window, a script headless) or the built-in player, which then has the pointer to itself. It also keeps every change of the pointer, with the
 // time of the frame that saw it, so a session can be written out as a pointer script and
 // played back exactly (--record, --replay).
 //
