@@ -91,8 +91,10 @@ void Runtime::Step() {
     calls_.RunDue(time_.time, time_.frameCount);
     // 6-8. Tweens, animators, particles and physics.
     for (int phase = 0; phase < static_cast<int>(FramePhase::Render); ++phase) {
-        auto list = systems_[phase]; // a system may unplug itself
-        for (FrameSystem* s : list)
+        // A system may unplug itself: run the phase's list as it stood when the phase began.
+        // The copy goes into a list kept from frame to frame, so it costs no allocation.
+        phaseSystems_.assign(systems_[phase].begin(), systems_[phase].end());
+        for (FrameSystem* s : phaseSystems_)
             s->Step(*this);
     }
     // 9. Late per-frame steps.

@@ -128,6 +128,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<Scene> scene_;
     std::vector<FrameSystem*> systems_[static_cast<int>(FramePhase::Count)];
+    std::vector<FrameSystem*> phaseSystems_; // Step's copy of the phase being run
     std::map<std::string, SceneSource> scenes_;
     std::optional<std::string> requestedScene_;
     std::string sceneName_;

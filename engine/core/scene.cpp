@@ -23,6 +23,18 @@ private:
     const std::vector<std::pair<std::string, GameObject*>>& paths_;
 };
 
+// Counts one running Instantiate or Build for Scene::IsBuilding.
+class BuildScope {
+public:
+    explicit BuildScope(int& depth) : depth_(depth) { ++depth_; }
+    ~BuildScope() { --depth_; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
     for (auto& c : o.children())
@@ -136,6 +148,7 @@ void Scene::FinishBuild(std::vector<std::pair<Component*, const ComponentSpec*>>
 
 GameObject& Scene::Instantiate(const Template& t, const Vec3& position, const Quat& rotation,
                                Transform* parent) {
+    BuildScope building(buildDepth_);
     std::vector<std::pair<Component*, const ComponentSpec*>> made;
     std::vector<std::pair<std::string, GameObject*>> paths;
     GameObject& root = BuildNode(t.root, parent, made, paths, "");
@@ -146,6 +159,7 @@ GameObject& Scene::Instantiate(const Template& t, const Vec3& position, const Qu
 }
 
 GameObject& Scene::Instantiate(const Template& t, Transform* parent) {
+    BuildScope building(buildDepth_);
     std::vector<std::pair<Component*, const ComponentSpec*>> made;
     std::vector<std::pair<std::string, GameObject*>> paths;
     GameObject& root = BuildNode(t.root, parent, made, paths, "");
@@ -154,6 +168,7 @@ GameObject& Scene::Instantiate(const Template& t, Transform* parent) {
 }
 
 void Scene::Build(const SceneDocument& doc) {
+    BuildScope building(buildDepth_);
     std::vector<std::pair<Component*, const ComponentSpec*>> made;
     std::vector<std::pair<std::string, GameObject*>> paths;
     for (const TemplateNode& root : doc.roots)
@@ -163,11 +178,16 @@ void Scene::Build(const SceneDocument& doc) {
 
 void Scene::Destroy(GameObject& object) {
     if (object.destroyRequested_) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (GameObject* o : subtree)
-        o->destroyRequested_ = true;
+    MarkDestroyRequested(object);
     destroyObjects_.push_back(&object);
+}
+
+void Scene::MarkDestroyRequested(GameObject& object) {
+    // Marked in place rather than collected first: every bullet that lands is destroyed, and a
+    // list per call would be an allocation per hit.
+    object.destroyRequested_ = true;
+    for (auto& child : object.children_)
+        MarkDestroyRequested(*child);
 }
 
 void Scene::Destroy(Component& component) {
@@ -241,25 +261,40 @@ void Scene::RunLateUpdates() {
 }
 
 bool Scene::FlushDestroyed() {
+    // The work lists are the scene's and keep their capacity from frame to frame, so removing
+    // objects (bullets that landed, effects that ended) allocates nothing once they have grown.
+    // A flush started from inside another one (a destruction step loading a scene at once)
+    // works on lists of its own.
+    FlushLists nested;
+    FlushLists& work = flushing_ ? nested : flushLists_;
+    const bool outermost = !flushing_;
+    flushing_ = true;
     bool any = false;
     // Callbacks may request more destructions; keep going until none are left.
     for (int round = 0; round < 64 && (!destroyObjects_.empty() || !destroyComponents_.empty());
          ++round) {
         any = true;
-        std::vector<GameObject*> objects;
+        // The requests move to the work lists; the request lists take the work lists' emptied
+        // buffers, ready for the callbacks' requests and the next frame's.
+        std::vector<GameObject*>& objects = work.objects;
+        objects.clear();
         objects.swap(destroyObjects_);
-        std::vector<Component*> comps;
+        std::vector<Component*>& comps = work.comps;
+        comps.clear();
         comps.swap(destroyComponents_);
 
         // Only the topmost requested objects: their subtrees go with them.
-        std::vector<GameObject*> tops;
+        std::vector<GameObject*>& tops = work.tops;
+        tops.clear();
         for (GameObject* o : objects)
             if (!o->parent_ || !o->parent_->destroyRequested_) tops.push_back(o);
 
-        std::vector<GameObject*> dying;
+        std::vector<GameObject*>& dying = work.dying;
+        dying.clear();
         for (GameObject* top : tops)
             CollectSubtree(*top, dying);
-        std::vector<Component*> dyingComps;
+        std::vector<Component*>& dyingComps = work.dyingComps;
+        dyingComps.clear();
         for (GameObject* o : dying)
             for (auto& c : o->components_)
                 dyingComps.push_back(c.get());
@@ -299,6 +334,7 @@ bool Scene::FlushDestroyed() {
             }
         }
     }
+    if (outermost) flushing_ = false;
     return any;
 }
 

@@ -64,6 +64,9 @@ public:
 
     /// Number of live components (all objects).
     std::size_t ComponentCount() const { return components_.size(); }
+    /// True while Instantiate or Build runs, creation steps included: lets tools and
+    /// benchmarks tell the cost of making objects from the cost of running them.
+    bool IsBuilding() const { return buildDepth_ > 0; }
 
 private:
     friend class Runtime;
@@ -79,6 +82,8 @@ private:
     void RunLateUpdates();
     /// Destroys everything requested this frame; returns true if anything was destroyed.
     bool FlushDestroyed();
+    /// Marks `object` and everything below it as requested for destruction.
+    static void MarkDestroyRequested(GameObject& object);
     /// Destroys all roots not kept across loads, at once.
     void UnloadForSceneChange();
     void Compact();
@@ -98,6 +103,17 @@ private:
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     bool needsCompact_ = false;
+    // FlushDestroyed's work lists, kept between frames so that their capacity is reused.
+    struct FlushLists {
+        std::vector<GameObject*> objects;
+        std::vector<Component*> comps;
+        std::vector<GameObject*> tops;
+        std::vector<GameObject*> dying;
+        std::vector<Component*> dyingComps;
+    };
+    FlushLists flushLists_;
+    bool flushing_ = false; // a FlushDestroyed is running (its lists are in use)
+    int buildDepth_ = 0;    // nested Instantiate / Build calls running (creation steps may nest)
 };
 
 } // namespace engine

@@ -58,25 +58,29 @@ void ParticleSystem::OnEnabled() {
     havePrevPosition_ = false;
 }
 
+namespace {
+// Calls `fn` on every particle system on `object` and below it, inactive objects included, in
+// the order GetComponentsInChildren lists them. Walking the tree in place spares that list: a
+// gun plays its muzzle flash at every shot.
+template <class Fn> void ForEachSystemBelow(const GameObject& object, const Fn& fn) {
+    for (const auto& c : object.components())
+        if (!c->IsDestroyRequested())
+            if (auto* s = dynamic_cast<ParticleSystem*>(c.get())) fn(*s);
+    for (const auto& child : object.children())
+        ForEachSystemBelow(*child, fn);
+}
+} // namespace
+
 void ParticleSystem::Play() {
-    std::vector<ParticleSystem*> all;
-    gameObject().GetComponentsInChildren(all, true);
-    for (ParticleSystem* s : all)
-        s->PlayWithoutChildren();
+    ForEachSystemBelow(gameObject(), [](ParticleSystem& s) { s.PlayWithoutChildren(); });
 }
 
 void ParticleSystem::Stop() {
-    std::vector<ParticleSystem*> all;
-    gameObject().GetComponentsInChildren(all, true);
-    for (ParticleSystem* s : all)
-        s->StopWithoutChildren();
+    ForEachSystemBelow(gameObject(), [](ParticleSystem& s) { s.StopWithoutChildren(); });
 }
 
 void ParticleSystem::Clear() {
-    std::vector<ParticleSystem*> all;
-    gameObject().GetComponentsInChildren(all, true);
-    for (ParticleSystem* s : all)
-        s->ClearWithoutChildren();
+    ForEachSystemBelow(gameObject(), [](ParticleSystem& s) { s.ClearWithoutChildren(); });
 }
 
 void ParticleSystem::PlayWithoutChildren() {
@@ -89,6 +93,27 @@ void ParticleSystem::PlayWithoutChildren() {
     burstFired_.assign(bursts.size(), false);
     // The emitter may have moved since it last emitted: do not draw a trail from there.
     havePrevPosition_ = false;
+    // Size the particle buffers for the cycle now, at the start (for an effect that plays on
+    // creation, while it is being made), rather than growing them step by step during its
+    // first emissions.
+    Reserve(ExpectedPeak());
+}
+
+std::size_t ParticleSystem::ExpectedPeak() const {
+    if (maxParticles <= 0) return 0;
+    // Every burst of a cycle, plus the rate over a particle's life (over the cycle, if that is
+    // shorter and does not repeat); looping cycles shorter than a life overlap. An estimate:
+    // should more particles live, the buffers still grow as they need.
+    double burst = 0;
+    for (const ParticleBurst& b : bursts)
+        burst += std::max(0, b.count);
+    const double life = std::max(0.0f, startLifetime);
+    const double dur = std::max<double>(duration, kMinDuration);
+    const double overlapping = looping ? std::ceil(life / dur) : 1.0;
+    const double emitting = looping ? life : std::min(life, dur);
+    const double peak =
+        burst * std::max(1.0, overlapping) + std::max(0.0f, rateOverTime) * emitting + 1;
+    return static_cast<std::size_t>(std::min(peak, static_cast<double>(maxParticles)));
 }
 
 void ParticleSystem::StopWithoutChildren() {
@@ -293,6 +318,14 @@ void ParticleSystem::Simulate(float dt) {
     dt = std::max(dt, 0.0f);
     colorOverLifetime.SortKeys();
     sizeOverLifetime.SortKeys();
+    // Idle, not emitting and nothing alive: nothing to age, move or emit, so the world pose is
+    // not worked out. It would only be kept as the start of an emission trail, and every
+    // emission starts a fresh trail (PlayWithoutChildren, OnEnabled). Most systems are idle
+    // most of the time: the guns' muzzle flashes between shots, an effect's finished parts.
+    if (!emitting_ && count_ == 0) {
+        playing_ = false;
+        return;
+    }
     const Pose pose = CurrentPose();
 
     // Gravity pulls world-down; local-space particles feel it in the node's axes.

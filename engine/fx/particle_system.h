@@ -147,6 +147,8 @@ private:
     void RemoveAt(std::size_t i);
     void UpdateAppearance(std::size_t from, std::size_t to);
     void Reserve(std::size_t n);
+    /// About the most particles one emission cycle keeps alive at once, at most maxParticles.
+    std::size_t ExpectedPeak() const;
     void SeedIfNeeded();
     float NextFloat();
 

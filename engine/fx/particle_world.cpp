@@ -36,7 +36,10 @@ void ParticleWorld::Step(Runtime& runtime) {
 }
 
 void ParticleWorld::ApplyStopActions() {
-    std::vector<ParticleSystem*> under;
+    // A finished effect waits here every frame until its last child system ends (an
+    // explosion's smoke outlives its flash): the list of systems below it is kept between
+    // frames so that the check allocates nothing.
+    std::vector<ParticleSystem*>& under = stopScratch_;
     for (const Ref<ParticleSystem>& ref : systems_) {
         ParticleSystem* s = ref.Get();
         if (!s || s->stopAction != StopAction::Destroy || !s->IsActiveAndEnabled() ||

@@ -43,6 +43,7 @@ private:
 
     Runtime& runtime_;
     std::vector<Ref<ParticleSystem>> systems_; // creation order
+    std::vector<ParticleSystem*> stopScratch_; // ApplyStopActions' list of systems below one
     uint64_t seedCounter_ = 0;
 };
 
