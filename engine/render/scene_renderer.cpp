@@ -10,6 +10,7 @@
 #include "engine/io/log.h"
 #include "engine/physics/camera.h"
 #include "engine/render/gltf_loader.h"
+#include "engine/render/png_image.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
@@ -111,11 +112,11 @@ MeshData BuildTwoSidedShape(bool circle) {
     return m;
 }
 
-/// Reads a sprite image into RGBA bytes. SDL reads BMP files itself; other formats are not
-/// decoded by this build.
+/// Reads a sprite image into RGBA bytes: PNG through libpng, BMP through SDL.
 bool LoadSpriteImage(const std::filesystem::path& path, ImageRgba8* image, std::string* error) {
+    if (path.extension() == ".png") return LoadPngFile(path.string(), image, error);
     if (path.extension() != ".bmp") {
-        *error = "only .bmp sprite images can be read; save it as BMP";
+        *error = "sprite images are read from .png or .bmp files";
         return false;
     }
     SDL_Surface* loaded = SDL_LoadBMP(path.string().c_str());
