@@ -11,6 +11,7 @@
 #include <ostream>
 #include <thread>
 
+#include "apps/support/ads_options.h"
 #include "apps/support/input_driver.h"
 #include "apps/support/pointer_script.h"
 #include "apps/support/recording.h"
@@ -323,6 +324,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     InputDriver& input = *driver;
 
     engine::Runtime rt(std::move(driver));
+    AdsRun ads(o, rt);
     input.Attach(rt);
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));
@@ -345,7 +347,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     while (!ShouldStop(rt, o, frames)) {
         rt.Step();
         ++frames;
-        sdk::ads::AdSdk::Instance().Update(rt.time().unscaledTime);
+        ads.AfterFrame();
         waves.Frame(rt);
         if (o.exitOnLevelEnd) {
             const StageManager* stage = GameManager::stageManager();

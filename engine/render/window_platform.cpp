@@ -3,12 +3,45 @@
 #include "engine/core/runtime.h"
 #include "engine/gfx/render_settings.h"
 #include "engine/io/log.h"
+#include "engine/render/screen_overlay.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace engine {
+namespace {
+
+// Overlays draw through the renderer's 2D calls, on top of the scene's UI.
+class RendererPainter final : public OverlayPainter {
+public:
+    explicit RendererPainter(Renderer& renderer) : renderer_(renderer) {}
+    void FillRect(const OverlayRect& rect, const Color& color, float cornerRadius) override {
+        RectStyle style;
+        style.cornerRadius = cornerRadius;
+        renderer_.DrawRect({rect.x, rect.y, rect.width, rect.height},
+                           {color.r, color.g, color.b, color.a}, style);
+    }
+    void Text(std::string_view text, Vec2 center, float pixelSize, const Color& color,
+              bool bold) override {
+        TextStyle style;
+        style.pixelSize = std::max(1, static_cast<int>(pixelSize + 0.5f));
+        style.color = {color.r, color.g, color.b, color.a};
+        style.bold = bold;
+        renderer_.DrawText(text, center, style);
+    }
+
+private:
+    Renderer& renderer_;
+};
+
+ScreenOverlays* RuntimeOverlays() {
+    Runtime* runtime = Runtime::Current();
+    return runtime ? runtime->FindService<ScreenOverlays>() : nullptr;
+}
+
+} // namespace
 
 Vec2 ScalePointerPosition(Vec2 windowPoint, Vec2 windowSize, Vec2 screenSize) {
     if (!(windowSize.x > 0 && windowSize.y > 0 && screenSize.x > 0 && screenSize.y > 0))
@@ -40,14 +73,29 @@ WindowPlatform::~WindowPlatform() {
 }
 
 int WindowPlatform::WatchEvents(void* self, SDL_Event* event) {
-    if (event->type == SDL_KEYDOWN &&
-        (event->key.keysym.sym == SDLK_ESCAPE || event->key.keysym.sym == SDLK_AC_BACK))
-        static_cast<WindowPlatform*>(self)->escapePressed_ = true;
+    if (event->type != SDL_KEYDOWN) return 0;
+    auto* platform = static_cast<WindowPlatform*>(self);
+    const SDL_Keycode key = event->key.keysym.sym;
+    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) platform->escapePressed_ = true;
+    // Letter and digit keycodes are their lower-case characters; auto-repeat is not a press.
+    const bool letterOrDigit = (key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9);
+    if (letterOrDigit && !event->key.repeat)
+        platform->pendingKeys_.push_back(static_cast<char>(key));
     return 0;
+}
+
+void WindowPlatform::DispatchKeys() {
+    if (pendingKeys_.empty()) return;
+    const std::vector<char> keys = std::move(pendingKeys_);
+    pendingKeys_.clear();
+    if (ScreenOverlays* overlays = RuntimeOverlays())
+        for (char key : keys)
+            overlays->KeyPressed(key);
 }
 
 bool WindowPlatform::PumpEvents() {
     window_->PollEvents();
+    DispatchKeys();
     return !window_->QuitRequested() && !escapePressed_;
 }
 
@@ -59,6 +107,20 @@ void WindowPlatform::ReadPointer(PointerState& pointer, double) {
     if (SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(sdlWindow, &w, &h);
     state.position = ScalePointerPosition(
         state.position, {static_cast<float>(w), static_cast<float>(h)}, ScreenSize());
+
+    ScreenOverlays* overlays = RuntimeOverlays();
+    ScreenOverlay* covering = overlays ? overlays->Covering() : nullptr;
+    if (covering) covering->OnPointer(state, ScreenSize());
+    // The game sees no press while an overlay covers the screen, nor the rest of a press that
+    // began on one (the tap that closes an overlay must not reach the game).
+    if (covering || (pointerOnOverlay_ && (state.held || state.released))) {
+        pointerOnOverlay_ = true;
+        pointer.BeginFrame();
+        pointer.Release();
+        pointer.Move(state.position);
+        return;
+    }
+    pointerOnOverlay_ = false;
     pointer = state;
 }
 
@@ -99,6 +161,10 @@ void WindowPlatform::WaitForFrameTime(int targetFrameRate) {
 void WindowPlatform::Present(Runtime& runtime) {
     ApplySettings(runtime);
     scene_->Draw(runtime, ScreenSize());
+    if (const ScreenOverlays* overlays = runtime.FindService<ScreenOverlays>()) {
+        RendererPainter painter(*renderer_);
+        overlays->DrawAll(painter, ScreenSize());
+    }
     if (!screenshotPath_.empty() && runtime.time().frameCount >= screenshotFrame_) {
         screenshotSaved_ = renderer_->SaveScreenshotPNG(screenshotPath_);
         if (screenshotSaved_) Log::Info("window: wrote screenshot " + screenshotPath_);

@@ -8,6 +8,11 @@
 // differ (a high-density display). Closing the window, Escape or the system back button ends
 // the loop.
 //
+// Overlays (screen_overlay.h): the runtime's ScreenOverlays, if it has them, are drawn over the
+// scene and its UI; while one covers the screen it gets the pointer and the game gets none, and
+// the game's pointer stays off until the press that was on the overlay is released. Letter and
+// digit key presses go to the ScreenOverlays key listeners at the start of the next frame.
+//
 // Pacing: every Present reads the runtime's RenderSettings. A sync interval of 1 or more waits
 // for the display (vertical sync); 0 does not, and then the target frame rate, if positive,
 // caps the loop by sleeping (a high target such as 300 leaves a desktop effectively uncapped).
@@ -32,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 
@@ -92,6 +98,7 @@ private:
     WindowPlatform() = default;
     void ApplySettings(Runtime& runtime);
     void WaitForFrameTime(int targetFrameRate);
+    void DispatchKeys();
     static int WatchEvents(void* self, SDL_Event* event);
 
     std::unique_ptr<Window> window_;
@@ -99,8 +106,10 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<FrameClock> clock_;
     bool escapePressed_ = false;
-    int syncInterval_ = -1; // applied to the window; -1 until the first Present
-    bool vsyncOn_ = false;  // the driver took the last vertical sync request
+    std::vector<char> pendingKeys_; // key presses since the last PumpEvents
+    bool pointerOnOverlay_ = false; // the game's pointer is off: a press began on an overlay
+    int syncInterval_ = -1;         // applied to the window; -1 until the first Present
+    bool vsyncOn_ = false;          // the driver took the last vertical sync request
     std::chrono::steady_clock::time_point nextFrame_{};
     std::string screenshotPath_;
     std::uint64_t screenshotFrame_ = 0;

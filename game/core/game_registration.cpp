@@ -2,6 +2,7 @@
 
 #include "engine/types/engine_types.h"
 
+#include "game/analytics/analytics_registration.h"
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
 #include "game/core/flow_types.h"
@@ -23,4 +24,5 @@ void RegisterGameTypes() {
     RegisterEnemyTypes();
     RegisterUiTypes();
     RegisterWorldTypes();
+    RegisterAnalyticsTypes();
 }

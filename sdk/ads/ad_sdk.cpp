@@ -2,6 +2,8 @@
 
 #include "engine/io/log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace sdk::ads {
@@ -12,6 +14,43 @@ double Clamp01(double v) {
 }
 double NonNegative(double v) {
     return v > 0.0 ? v : 0.0;
+}
+
+// Due times and clock times are sums of frame steps: a notification due "exactly now" must not
+// slip to the next Update over a rounding difference.
+constexpr double kTimeEpsilon = 1e-9;
+
+const char* KindName(AdKind kind) {
+    return kind == AdKind::Interstitial ? "interstitial" : "rewarded ad";
+}
+
+std::string ErrorText(ErrorCode code) {
+    const char* name = "unknown";
+    switch (code) {
+    case ErrorCode::NoFill:
+        name = "no fill";
+        break;
+    case ErrorCode::NotInitialized:
+        name = "not initialised";
+        break;
+    case ErrorCode::NotReady:
+        name = "no ad loaded";
+        break;
+    case ErrorCode::DisplayFailed:
+        name = "display failed";
+        break;
+    case ErrorCode::AdAlreadyShowing:
+        name = "another ad is showing";
+        break;
+    case ErrorCode::InvalidAdUnit:
+        name = "empty ad unit id";
+        break;
+    }
+    return fmt::format("error {} {}", static_cast<int32_t>(code), name);
+}
+
+std::string Quoted(const std::string& adUnitId) {
+    return "\"" + adUnitId + "\"";
 }
 
 // At most a quarter of the key, and never more than four characters, so a log never gives
@@ -131,10 +170,12 @@ void AdSdk::Initialize() {
         return;
     }
     initializing_ = true;
-    Schedule(now_ + settings_.initLatencySeconds, [this](double) {
+    LogRequest("initialise");
+    Schedule(RequestTime() + settings_.initLatencySeconds, [this](double at) {
         initializing_ = false;
         initialized_ = true;
         engine::Log::Info("AdSdk: initialised");
+        LogNotification(at, "SDK initialised");
         onInitialized_.Call(SdkConfiguration{userConsent_});
     });
 }
@@ -184,7 +225,7 @@ void AdSdk::Update(double nowSeconds) {
     // below wait for the next Update.
     const uint64_t limit = nextSeq_;
     std::vector<std::pair<double, Step>> due;
-    for (auto it = queue_.begin(); it != queue_.end() && it->first.first <= now_;) {
+    for (auto it = queue_.begin(); it != queue_.end() && it->first.first <= now_ + kTimeEpsilon;) {
         if (it->first.second < limit) {
             due.emplace_back(it->first.first, std::move(it->second));
             it = queue_.erase(it);
@@ -202,25 +243,48 @@ void AdSdk::Update(double nowSeconds) {
 bool AdSdk::CloseShownAd(bool watchedToEnd) {
     if (!shown_ || closeRequested_) return false;
     closeRequested_ = true;
+    LogRequest(std::string("close the ") + KindName(shown_->kind) +
+               (watchedToEnd ? " after watching it" : " early"));
     const uint64_t show = showId_;
-    Schedule(now_, [this, show, watchedToEnd](double) { Finish(show, watchedToEnd); });
+    Schedule(RequestTime(),
+             [this, show, watchedToEnd](double at) { Finish(show, watchedToEnd, at); });
     return true;
 }
 
 bool AdSdk::ClickShownAd() {
     if (!shown_ || shown_->kind != AdKind::Rewarded || shown_->clicked) return false;
     shown_->clicked = true;
+    LogRequest("click the rewarded ad");
     const uint64_t show = showId_;
-    Schedule(now_, [this, show](double) {
-        if (shown_ && showId_ == show) onRewardedClicked_.Call(shown_->adUnitId);
+    Schedule(RequestTime(), [this, show](double at) {
+        if (!shown_ || showId_ != show) return;
+        LogNotification(at, "rewarded ad clicked " + Quoted(shown_->adUnitId));
+        onRewardedClicked_.Call(shown_->adUnitId);
     });
     return true;
 }
 
 void AdSdk::Reset() {
     const uint64_t generation = generation_ + 1;
+    const SubscriptionId nextSubscription = nextSubscription_;
     *this = AdSdk();
     generation_ = generation;
+    nextSubscription_ = nextSubscription;
+}
+
+double AdSdk::RequestTime() const {
+    if (!clock_) return now_;
+    const double t = clock_();
+    return t > now_ ? t : now_;
+}
+
+void AdSdk::LogRequest(const std::string& what) const {
+    if (trafficLog_)
+        engine::Log::Info(fmt::format("AdSdk [t={:.3f}] request: {}", RequestTime(), what));
+}
+
+void AdSdk::LogNotification(double at, const std::string& what) const {
+    if (trafficLog_) engine::Log::Info(fmt::format("AdSdk [t={:.3f}] notify: {}", at, what));
 }
 
 void AdSdk::Schedule(double due, Step step) {
@@ -240,7 +304,10 @@ const std::map<std::string, AdSdk::UnitState>& AdSdk::Units(AdKind kind) const {
 }
 
 void AdSdk::FailLoad(AdKind kind, const std::string& adUnitId, ErrorCode code) {
-    Schedule(now_, [this, kind, adUnitId, code](double) {
+    Schedule(RequestTime(), [this, kind, adUnitId, code](double at) {
+        lastLoadFailure_[{kind, adUnitId}] = at;
+        LogNotification(at, fmt::format("{} load failed {} ({})", KindName(kind), Quoted(adUnitId),
+                                        ErrorText(code)));
         const auto& list =
             kind == AdKind::Interstitial ? onInterstitialLoadFailed_ : onRewardedLoadFailed_;
         list.Call(adUnitId, static_cast<int32_t>(code));
@@ -248,7 +315,9 @@ void AdSdk::FailLoad(AdKind kind, const std::string& adUnitId, ErrorCode code) {
 }
 
 void AdSdk::FailDisplay(AdKind kind, const std::string& adUnitId, ErrorCode code) {
-    Schedule(now_, [this, kind, adUnitId, code](double) {
+    Schedule(RequestTime(), [this, kind, adUnitId, code](double at) {
+        LogNotification(at, fmt::format("{} failed to display {} ({})", KindName(kind),
+                                        Quoted(adUnitId), ErrorText(code)));
         const auto& list = kind == AdKind::Interstitial ? onInterstitialFailedToDisplay_
                                                         : onRewardedFailedToDisplay_;
         list.Call(adUnitId, static_cast<int32_t>(code));
@@ -256,24 +325,44 @@ void AdSdk::FailDisplay(AdKind kind, const std::string& adUnitId, ErrorCode code
 }
 
 void AdSdk::Load(AdKind kind, const std::string& adUnitId) {
+    if (trafficLog_) {
+        std::string what = std::string("load ") + KindName(kind) + " " + Quoted(adUnitId);
+        if (auto it = lastLoadFailure_.find({kind, adUnitId}); it != lastLoadFailure_.end())
+            what +=
+                fmt::format(" ({:.3f} s after its last failed load)", RequestTime() - it->second);
+        if (auto it = Units(kind).find(adUnitId); it != Units(kind).end()) {
+            if (it->second.loading) what += ", joins the load in flight";
+            if (it->second.ready) what += ", an ad is already loaded";
+        }
+        LogRequest(what);
+    }
     if (adUnitId.empty()) return FailLoad(kind, adUnitId, ErrorCode::InvalidAdUnit);
     if (!initialized_) return FailLoad(kind, adUnitId, ErrorCode::NotInitialized);
     UnitState& unit = Units(kind)[adUnitId];
     if (unit.loading) return; // the load in flight answers this request too
     const auto& loaded = kind == AdKind::Interstitial ? onInterstitialLoaded_ : onRewardedLoaded_;
     if (unit.ready) {
-        Schedule(now_, [&loaded, adUnitId](double) { loaded.Call(adUnitId); });
+        Schedule(RequestTime(), [this, kind, &loaded, adUnitId](double at) {
+            LogNotification(at, std::string(KindName(kind)) + " loaded " + Quoted(adUnitId));
+            loaded.Call(adUnitId);
+        });
         return;
     }
     unit.loading = true;
     const bool fills = Roll() < settings_.fillRate;
-    Schedule(now_ + settings_.loadLatencySeconds, [this, kind, adUnitId, fills, &loaded](double) {
+    Schedule(RequestTime() + settings_.loadLatencySeconds, [this, kind, adUnitId, fills,
+                                                            &loaded](double at) {
         UnitState& u = Units(kind)[adUnitId];
         u.loading = false;
         if (fills) {
             u.ready = true;
+            lastLoadFailure_.erase({kind, adUnitId});
+            LogNotification(at, std::string(KindName(kind)) + " loaded " + Quoted(adUnitId));
             loaded.Call(adUnitId);
         } else {
+            lastLoadFailure_[{kind, adUnitId}] = at;
+            LogNotification(at, fmt::format("{} load failed {} ({})", KindName(kind),
+                                            Quoted(adUnitId), ErrorText(ErrorCode::NoFill)));
             const auto& failed =
                 kind == AdKind::Interstitial ? onInterstitialLoadFailed_ : onRewardedLoadFailed_;
             failed.Call(adUnitId, static_cast<int32_t>(ErrorCode::NoFill));
@@ -282,6 +371,7 @@ void AdSdk::Load(AdKind kind, const std::string& adUnitId) {
 }
 
 void AdSdk::Show(AdKind kind, const std::string& adUnitId) {
+    LogRequest(std::string("show ") + KindName(kind) + " " + Quoted(adUnitId));
     if (adUnitId.empty()) return FailDisplay(kind, adUnitId, ErrorCode::InvalidAdUnit);
     if (!initialized_) return FailDisplay(kind, adUnitId, ErrorCode::NotInitialized);
     if (showPending_ || shown_) return FailDisplay(kind, adUnitId, ErrorCode::AdAlreadyShowing);
@@ -297,9 +387,11 @@ void AdSdk::Show(AdKind kind, const std::string& adUnitId) {
     const bool clicks = Roll() < settings_.clickRate;
     const bool watches = Roll() < settings_.watchToEndRate;
     showPending_ = true;
-    Schedule(now_, [this, kind, adUnitId, fails, clicks, watches](double at) {
+    Schedule(RequestTime(), [this, kind, adUnitId, fails, clicks, watches](double at) {
         showPending_ = false;
         if (fails) {
+            LogNotification(at, fmt::format("{} failed to display {} ({})", KindName(kind),
+                                            Quoted(adUnitId), ErrorText(ErrorCode::DisplayFailed)));
             const auto& list = kind == AdKind::Interstitial ? onInterstitialFailedToDisplay_
                                                             : onRewardedFailedToDisplay_;
             list.Call(adUnitId, static_cast<int32_t>(ErrorCode::DisplayFailed));
@@ -312,35 +404,42 @@ void AdSdk::Show(AdKind kind, const std::string& adUnitId) {
             const double duration = settings_.adDurationSeconds;
             const bool rewarded = kind == AdKind::Rewarded;
             if (clicks && rewarded) {
-                Schedule(at + duration / 4, [this, show](double) {
+                Schedule(at + duration / 4, [this, show](double clickedAt) {
                     if (!shown_ || showId_ != show || shown_->clicked) return;
                     shown_->clicked = true;
+                    LogNotification(clickedAt, "rewarded ad clicked " + Quoted(shown_->adUnitId));
                     onRewardedClicked_.Call(shown_->adUnitId);
                 });
             }
             const bool toEnd = watches || !rewarded;
             Schedule(at + (toEnd ? duration : duration / 2),
-                     [this, show, toEnd](double) { Finish(show, toEnd); });
+                     [this, show, toEnd](double end) { Finish(show, toEnd, end); });
         }
+        LogNotification(at, std::string(KindName(kind)) + " displayed " + Quoted(adUnitId));
         const auto& displayed =
             kind == AdKind::Interstitial ? onInterstitialDisplayed_ : onRewardedDisplayed_;
         displayed.Call(adUnitId);
     });
 }
 
-void AdSdk::Finish(uint64_t show, bool watchedToEnd) {
+void AdSdk::Finish(uint64_t show, bool watchedToEnd, double at) {
     if (!shown_ || showId_ != show) return;
     const ShownAd ad = *shown_;
     shown_.reset();
     if (ad.kind == AdKind::Interstitial) {
+        LogNotification(at, "interstitial hidden " + Quoted(ad.adUnitId));
         onInterstitialHidden_.Call(ad.adUnitId);
         return;
     }
     if (watchedToEnd) {
         const uint64_t generation = generation_;
+        LogNotification(at,
+                        fmt::format("rewarded ad received reward {} ({} {})", Quoted(ad.adUnitId),
+                                    settings_.reward.amount, settings_.reward.label));
         onRewardedReward_.Call(ad.adUnitId, settings_.reward);
         if (generation_ != generation) return;
     }
+    LogNotification(at, "rewarded ad hidden " + Quoted(ad.adUnitId));
     onRewardedHidden_.Call(ad.adUnitId);
 }
 

@@ -4,9 +4,10 @@
 // how often the viewer watches to the end, click rate, ad duration) and a seeded generator, so a
 // run with the same seed and the same calls replays exactly.
 //
-// Time is the caller's: requests take effect at the time of the last Update, and notifications
-// are queued and delivered only from Update(nowSeconds), on the caller's (main) thread, in the
-// order of their due times and, at equal times, the order in which they were queued.
+// Time is the caller's: requests take effect at the time of the last Update (or, with a clock
+// set, at the clock's time: the game's frame time), and notifications are queued and delivered
+// only from Update(nowSeconds), on the caller's (main) thread, in the order of their due times
+// and, at equal times, the order in which they were queued.
 // Notifications queued while Update delivers are held for the next Update, so a handler that
 // asks again (a reload after a failure) never loops within one frame. For a rewarded ad that
 // grants its reward, the received-reward notification always comes right before hidden.
@@ -15,7 +16,9 @@
 // a load request while an ad is ready answers "loaded" again at the next Update. Showing consumes
 // the ready ad. One ad is shown at a time. In manual-close mode a shown ad stays open until
 // CloseShownAd is called (the window shows it as a full-screen panel the player closes).
-// The SDK key is never logged in full. One shared instance, used from the main thread only.
+// The SDK key is never logged in full. With the traffic log on, every request and every delivered
+// notification is one log line with its time, so a tester can follow loads, retries and shows.
+// One shared instance, used from the main thread only.
 
 #include "engine/io/app_services.h"
 
@@ -134,6 +137,13 @@ public:
     const SimulationSettings& Settings() const { return settings_; }
     /// Restarts the random sequence that decides fills, failures, clicks and watching.
     void SetSeed(uint64_t seed) { random_.Seed(seed); }
+    /// Times requests by `clock` (seconds on the same scale as Update; never earlier than the
+    /// last Update) instead of the last Update; an empty function goes back to the last Update.
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    /// Logs each request and each delivered notification as one line ("AdSdk [t=3.000] ...").
+    void SetTrafficLog(bool on) { trafficLog_ = on; }
+    /// True while the traffic log is on.
+    bool TrafficLog() const { return trafficLog_; }
 
     /// Advances the SDK's clock to `nowSeconds` (a time earlier than the last one is treated as
     /// the last one) and delivers every notification due by then.
@@ -155,7 +165,9 @@ public:
     bool ClickShownAd();
 
     /// Back to a fresh SDK: no handlers, key, consent, ads or queued notifications, default
-    /// settings and seed, time 0 (tests and tools that start over within one process).
+    /// settings and seed, no clock, traffic log off, time 0 (tests and tools that start over
+    /// within one process). Subscription ids stay unique: an id from before never names a
+    /// handler added after.
     void Reset();
 
 private:
@@ -180,7 +192,10 @@ private:
     void Show(AdKind kind, const std::string& adUnitId);
     void FailLoad(AdKind kind, const std::string& adUnitId, ErrorCode code);
     void FailDisplay(AdKind kind, const std::string& adUnitId, ErrorCode code);
-    void Finish(uint64_t showId, bool watchedToEnd);
+    void Finish(uint64_t showId, bool watchedToEnd, double at);
+    double RequestTime() const;
+    void LogRequest(const std::string& what) const;
+    void LogNotification(double at, const std::string& what) const;
 
     HandlerList<InitializedHandler> onInitialized_;
     HandlerList<AdUnitHandler> onInterstitialLoaded_, onInterstitialDisplayed_,
@@ -198,6 +213,10 @@ private:
     std::optional<bool> userConsent_;
     SimulationSettings settings_;
     engine::Random random_;
+    std::function<double()> clock_;
+    bool trafficLog_ = false;
+    // When each ad unit's last load failed (traffic log: how long a retry waited).
+    std::map<std::pair<AdKind, std::string>, double> lastLoadFailure_;
 
     std::map<std::string, UnitState> interstitials_, rewarded_;
     bool showPending_ = false; // a show was accepted and its displayed step is queued

@@ -343,3 +343,49 @@ TEST_F(AdSdkTest, ConsentIsRecordedAndPassedWithInitialisation) {
 
 } // namespace
 } // namespace sdk::ads
+
+namespace sdk::ads {
+namespace {
+
+TEST_F(AdSdkTest, AnIdFromBeforeAResetNeverRemovesAHandlerAddedAfter) {
+    sdk.Reset();
+    const SubscriptionId old = sdk.SubscribeRewardedAdLoaded([](const std::string&) {});
+    sdk.Reset();
+    int calls = 0;
+    sdk.SubscribeRewardedAdLoaded([&](const std::string&) { ++calls; });
+    sdk.Unsubscribe(old); // a component of the earlier life lets go late
+    Start();
+    sdk.LoadRewardedAd("rw");
+    sdk.Advance(1.0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AdSdkTest, WithAClockRequestsTakeTheCallersTimeAndTheTrafficLogFollowsThem) {
+    double now = 0;
+    sdk.SetClock([&] { return now; });
+    sdk.SetTrafficLog(true);
+    SimulationSettings settings;
+    settings.fillRate = 0.0;
+    settings.loadLatencySeconds = 0.5;
+    Start(settings);
+    engine::LogCapture log;
+    // A request made in a frame that the SDK has not been updated for yet takes that frame's
+    // time, so its answer is not early by a frame.
+    now = 2.0;
+    sdk.LoadInterstitial("in");
+    sdk.Update(2.49);
+    EXPECT_TRUE(notes.empty());
+    sdk.Update(2.5);
+    EXPECT_EQ(notes, std::vector<std::string>{"i_load_failed in 1"});
+    now = 6.5;
+    sdk.LoadInterstitial("in");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "AdSdk [t=2.000] request: load interstitial \"in\"",
+                               "AdSdk [t=2.500] notify: interstitial load failed \"in\" (error 1 "
+                               "no fill)",
+                               "AdSdk [t=6.500] request: load interstitial \"in\" (4.000 s after "
+                               "its last failed load)"}));
+}
+
+} // namespace
+} // namespace sdk::ads
