@@ -18,11 +18,13 @@
 #include "apps/support/state_dump.h"
 #include "apps/support/state_hash.h"
 #include "engine/core/runtime.h"
+#include "engine/gfx/audio_output.h"
 #include "engine/io/app_services.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
+#include "engine/render/screen_overlay.h"
 #include "game/analytics/game_analytics.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_registration.h"
@@ -132,6 +134,25 @@ LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOpt
     o.seconds.reset();
     return std::move(events).value();
 }
+
+// The sound of a run: silent with --mute; in the window the M key switches it on and off.
+class SoundSwitch {
+public:
+    SoundSwitch(engine::Runtime& rt, bool muted) : rt_(rt) {
+        engine::AudioOutput& audio = rt.Service<engine::AudioOutput>();
+        audio.SetMuted(muted);
+        key_ = rt.Service<engine::ScreenOverlays>().AddKeyListener([&audio](char key) {
+            if (key == 'm') audio.SetMuted(!audio.muted());
+        });
+    }
+    ~SoundSwitch() { rt_.Service<engine::ScreenOverlays>().RemoveKeyListener(key_); }
+    SoundSwitch(const SoundSwitch&) = delete;
+    SoundSwitch& operator=(const SoundSwitch&) = delete;
+
+private:
+    engine::Runtime& rt_;
+    int key_ = 0;
+};
 
 // Notes the level's outcome in the log when it is decided; for a run played without a display
 // it also prints one line per cleared wave and the result.
@@ -325,6 +346,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
 
     engine::Runtime rt(std::move(driver));
     AdsRun ads(o, rt);
+    SoundSwitch sound(rt, o.mute);
     input.Attach(rt);
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));

@@ -165,7 +165,8 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
-        if (name == "--headless" || name == "--state-hash" || name == "--exit-on-level-end") {
+        if (name == "--headless" || name == "--state-hash" || name == "--exit-on-level-end" ||
+            name == "--mute") {
             if (value) {
                 result.error = name + " takes no value";
                 return result;
@@ -173,6 +174,7 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (name == "--headless") o.headless = true;
             if (name == "--state-hash") o.stateHash = true;
             if (name == "--exit-on-level-end") o.exitOnLevelEnd = true;
+            if (name == "--mute") o.mute = true;
             continue;
         }
         if (name == "--ads-log" || name == "--show-fps") {
@@ -204,6 +206,14 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
         if (!value) {
             if (i + 1 >= args.size()) {
                 result.error = name + " needs a value";
+                return result;
+            }
+            // An option in the value's place means the value was left out: "--log --headless"
+            // must not write a file named "--headless". NAME=--x still gives such a value.
+            if (args[i + 1].rfind("--", 0) == 0) {
+                result.error = name + " needs a value, but the next argument is the option \"" +
+                               args[i + 1] + "\" (write " + name + "=" + args[i + 1] +
+                               " if that is the value)";
                 return result;
             }
             value = args[++i];
@@ -239,6 +249,7 @@ std::string GameUsage(const std::string& program) {
            "  --replay FILE       play a recorded script back headless with its settings\n"
            "  --state-hash        print a 64-bit hash of the game state at exit\n"
            "  --level N           start at level N of the list (1 is the first)\n"
+           "  --mute              no sound (in the window, M switches the sound on and off)\n"
            "  --exit-on-level-end stop once the level played has ended (after its result)\n"
            "  --input FILE        pointer script: \"<seconds> down|move <x> <y>\" or "
            "\"<seconds> up\" per line\n"

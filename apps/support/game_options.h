@@ -54,6 +54,7 @@ struct GameOptions {
     bool stateHash = false;        ///< print the state hash at exit
     std::optional<uint64_t> level; ///< start at this level of the list (1 is the first)
     bool exitOnLevelEnd = false;   ///< stop once the first level played has ended
+    bool mute = false;             ///< start without sound
     // The simulated ad network (see ads_options.h); absent: the network's defaults.
     std::optional<double> adsFill;       ///< share of loads that find an ad, 0..1
     std::optional<double> adsLatency;    ///< seconds from a load request to its answer, >= 0

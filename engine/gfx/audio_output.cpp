@@ -17,7 +17,7 @@ void AudioOutput::PlayOneShot(const AudioClip& clip, float volume, const std::st
     if (played_.size() == kLogCapacity) played_.pop_front();
     played_.push_back({clip, volume, runtime_->time().unscaledTime, sourceName});
     ++playCount_;
-    backend_->PlayOneShot(clip, volume);
+    if (!muted_) backend_->PlayOneShot(clip, volume);
 }
 
 } // namespace engine

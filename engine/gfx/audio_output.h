@@ -59,8 +59,12 @@ public:
     /// The backend in use (owned by the output).
     AudioBackend& backend() { return *backend_; }
 
-    /// Logs the play and hands it to the backend; `volume` is clamped to 0..1.
+    /// Logs the play and hands it to the backend (unless muted); `volume` is clamped to 0..1.
     void PlayOneShot(const AudioClip& clip, float volume, const std::string& sourceName);
+
+    /// Muted, plays are still logged but nothing reaches the backend.
+    void SetMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
 
     /// The most recent plays, oldest first.
     const std::deque<PlayedClip>& played() const { return played_; }
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::deque<PlayedClip> played_;
     std::size_t playCount_ = 0;
+    bool muted_ = false;
 };
 
 } // namespace engine

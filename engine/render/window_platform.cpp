@@ -1,5 +1,8 @@
 #include "engine/render/window_platform.h"
 
+#include "engine/gfx/audio_output.h"
+#include "engine/render/audio_backend_sdl.h"
+
 #include "engine/core/runtime.h"
 #include "engine/gfx/render_settings.h"
 #include "engine/io/log.h"
@@ -57,6 +60,8 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(const WindowPlatformOptio
     p->renderer_ = Renderer::Create(*p->window_, options.renderer, error);
     if (!p->renderer_) return nullptr;
     p->scene_ = std::make_unique<SceneRenderer>(*p->renderer_, options.assetsRoot);
+    p->sound_ = options.sound;
+    p->assetsRoot_ = options.assetsRoot;
     if (options.fixedStep > 0)
         p->clock_ = std::make_unique<FixedStepClock>(options.fixedStep);
     else
@@ -159,6 +164,15 @@ void WindowPlatform::WaitForFrameTime(int targetFrameRate) {
 }
 
 void WindowPlatform::Present(Runtime& runtime) {
+    if (sound_ && !soundOpened_) {
+        // The sounds go to the device from now on; without one the game stays silent.
+        soundOpened_ = true;
+        std::string why;
+        if (auto backend = SdlAudioBackend::Open(assetsRoot_, &why))
+            runtime.Service<AudioOutput>().SetBackend(std::move(backend));
+        else
+            Log::Warning("window: no sound (" + why + ")");
+    }
     ApplySettings(runtime);
     scene_->Draw(runtime, ScreenSize());
     if (const ScreenOverlays* overlays = runtime.FindService<ScreenOverlays>()) {

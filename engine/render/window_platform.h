@@ -48,6 +48,8 @@ struct WindowPlatformOptions {
     WindowSettings window;     ///< title, size (540 x 960 portrait by default), vsync at start
     RendererSettings renderer; ///< multisampling, vignette, fonts
     std::filesystem::path assetsRoot = "assets"; ///< where glTF models and sprite images are read
+    /// Play the runtime's sounds on the audio device (opened with the first frame shown).
+    bool sound = true;
     /// Seconds every frame lasts; 0 (the default) times frames with the real clock. A fixed step
     /// makes a scripted run and its screenshots repeat exactly.
     double fixedStep = 0;
@@ -106,6 +108,9 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<FrameClock> clock_;
     bool escapePressed_ = false;
+    bool sound_ = true;        // open the audio device with the first frame
+    bool soundOpened_ = false; // tried once
+    std::filesystem::path assetsRoot_;
     std::vector<char> pendingKeys_; // key presses since the last PumpEvents
     bool pointerOnOverlay_ = false; // the game's pointer is off: a press began on an overlay
     int syncInterval_ = -1;         // applied to the window; -1 until the first Present

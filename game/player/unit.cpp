@@ -8,12 +8,13 @@
 #include "engine/core/time.h"
 #include "engine/io/app_services.h"
 #include "game/combat/player_gun.h"
+#include "game/core/audio_player.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_fields.h"
 
 NB_DEFINE_COMPONENT(Unit)
-NB_FIELDS(Unit, NB_FIELD(animator), NB_PLAYER_STATE(speed_, "speed"),
+NB_FIELDS(Unit, NB_FIELD(animator), NB_FIELD(arrivalClip), NB_PLAYER_STATE(speed_, "speed"),
           NB_PLAYER_STATE(distance_, "distance"), NB_PLAYER_STATE(pathSpline_, "pathSpline"),
           NB_PLAYER_STATE(playerGun_, "playerGun"), NB_PLAYER_STATE(unitsToAdd_, "unitsToAdd"))
 
@@ -68,7 +69,11 @@ void Unit::ProcessRotate() {
 }
 
 void Unit::AddUnitToGun() {
-    if (PlayerGun* gun = playerGun_.Get()) gun->AddUnits(unitsToAdd_);
+    if (PlayerGun* gun = playerGun_.Get()) {
+        gun->AddUnits(unitsToAdd_);
+        if (!arrivalClip.asset.empty())
+            if (AudioPlayer* player = GameManager::audioPlayer()) player->Play(arrivalClip);
+    }
     Vanish();
 }
 

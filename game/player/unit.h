@@ -18,6 +18,7 @@
 #include "engine/anim/path_component.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/gfx/audio_output.h"
 #include "engine/io/fields.h"
 
 class PlayerGun;
@@ -28,6 +29,8 @@ class Unit : public engine::Component {
 public:
     /// The unit's animator, with the triggers "Running1".."Running3"; set on the unit template.
     engine::Ref<engine::Animator> animator;
+    /// Played through the game's audio player when the unit reaches its gun (none: silent).
+    engine::AudioClip arrivalClip;
 
     /// Starts the run toward `playerGun` along `pathSpline` carrying `unitsToAdd` units: punches
     /// the unit's scale, picks one of the three running animations at random, shows the gun's

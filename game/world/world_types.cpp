@@ -7,6 +7,7 @@
 #include "game/world/moving_objects_spawner.h"
 #include "game/world/render_scale_manager.h"
 #include "game/world/ship_water_particles.h"
+#include "game/world/sound_effect.h"
 #include "game/world/ufps.h"
 #include "game/world/water.h"
 #include "game/world/wiggle_animation.h"
@@ -22,4 +23,6 @@ void RegisterWorldTypes() {
     TypeRegistry::Register<ChildCollisionTrigger>();
     TypeRegistry::Register<RenderScaleManager>();
     TypeRegistry::Register<UFPS>();
+    TypeRegistry::Register<SoundEffect::Moment>();
+    TypeRegistry::Register<SoundEffect>();
 }

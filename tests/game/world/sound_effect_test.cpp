@@ -1,0 +1,109 @@
+// Sounds as data: a SoundEffect plays its clip through the game's audio player when its object
+// is created or switched on, and the shipped templates carry the battle's sounds (a shot with
+// each bullet, a clank with each hit, a bang with each explosion, a blip when a unit leaves the
+// base and when it arrives, a fanfare with each result panel).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/gfx/audio_output.h"
+#include "engine/io/asset_database.h"
+#include "engine/io/log.h"
+#include "game/core/game_manager.h"
+#include "game/core/game_registration.h"
+#include "game/world/sound_effect.h"
+
+namespace {
+
+class SoundEffectTest : public ::testing::Test {
+protected:
+    SoundEffectTest() {
+        GameManager::ResetStaticsForTests();
+        RegisterGameTypes();
+        rt.RegisterScene("MainScene", db.SceneSourceFor("scenes/MainScene.json"));
+        EXPECT_TRUE(rt.LoadSceneNow("MainScene"));
+        rt.Run(2);
+        Audio().ClearLog();
+    }
+    ~SoundEffectTest() override { GameManager::ResetStaticsForTests(); }
+
+    engine::AudioOutput& Audio() { return rt.Service<engine::AudioOutput>(); }
+    /// The clips played since the log was last cleared, in order.
+    std::vector<std::string> Played() {
+        std::vector<std::string> clips;
+        for (const engine::PlayedClip& p : Audio().played())
+            clips.push_back(p.clip.asset);
+        return clips;
+    }
+    engine::GameObject& Spawn(const std::string& ref) {
+        auto t = db.LoadTemplate(ref);
+        EXPECT_TRUE(t.ok()) << (t.ok() ? "" : t.error().ToString());
+        return rt.scene().Instantiate(*t.value());
+    }
+
+    engine::LogCapture log;
+    engine::AssetDatabase db{NB_ASSETS_DIR};
+    engine::Runtime rt;
+};
+
+TEST_F(SoundEffectTest, ShippedTemplatesSoundWhenTheyAreMade) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"templates/bullets/bullet.json", "sounds/shot.wav"},
+        {"templates/bullets/enemy_bullet.json", "sounds/enemy_shot.wav"},
+        {"templates/effects/hit_spark.json", "sounds/hit.wav"},
+        {"templates/effects/explosion.json", "sounds/explosion.wav"},
+        {"templates/effects/gun_explosion.json", "sounds/explosion.wav"},
+        {"templates/units/running_unit.json", "sounds/unit_sent.wav"},
+    };
+    for (auto [ref, clip] : cases) {
+        SCOPED_TRACE(ref);
+        Audio().ClearLog();
+        Spawn(ref);
+        EXPECT_EQ(Played(), std::vector<std::string>{clip});
+    }
+}
+
+TEST_F(SoundEffectTest, ResultPanelsSoundEachTimeTheyShow) {
+    for (auto [path, clip] : {std::pair{"UI/Win/WinPanel", "sounds/win.wav"},
+                              std::pair{"UI/Lose/LosePanel", "sounds/lose.wav"}}) {
+        SCOPED_TRACE(path);
+        engine::GameObject* panel = rt.scene().FindPath(path);
+        ASSERT_NE(panel, nullptr);
+        Audio().ClearLog();
+        EXPECT_TRUE(Played().empty()); // hidden panels are silent
+        panel->SetActive(true);
+        panel->SetActive(false);
+        panel->SetActive(true);
+        EXPECT_EQ(Played(), (std::vector<std::string>{clip, clip}));
+        panel->SetActive(false);
+    }
+}
+
+TEST_F(SoundEffectTest, WithoutAnAudioPlayerNothingSounds) {
+    GameManager::ResetStaticsForTests(); // nothing published: no audio player
+    Spawn("templates/effects/hit_spark.json");
+    EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(SoundEffectTest, DataOutOfRangeIsRefusedWithItsPlace) {
+    const char* docs[] = {
+        R"({"kind": "template", "name": "S", "components": [{"type": "SoundEffect", "fields":
+            {"clip": {"asset": "sounds/hit.wav", "duration": 0.2}, "volume": 1.5}}]})",
+        R"({"kind": "template", "name": "S", "components": [{"type": "SoundEffect"}]})",
+    };
+    for (const char* doc : docs) {
+        auto t = db.ParseTemplate(doc, "sound.json");
+        ASSERT_FALSE(t.ok());
+        EXPECT_NE(t.error().ToString().find("sound.json"), std::string::npos);
+        EXPECT_NE(t.error().ToString().find("components[0]"), std::string::npos)
+            << t.error().ToString();
+    }
+}
+
+} // namespace
