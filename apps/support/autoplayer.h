@@ -39,6 +39,8 @@ public:
     std::int64_t presses() const { return presses_; }
     /// Presses that were holds.
     std::int64_t holds() const { return holds_; }
+    /// Unscaled time of the latest press, seconds (far in the past before the first).
+    double lastPress() const { return lastPress_; }
 
     /// How long a ship is in view before the player answers it, seconds.
     static constexpr double kReactionDelay = 0.25;

@@ -13,6 +13,7 @@
 
 #include "apps/support/ads_options.h"
 #include "apps/support/input_driver.h"
+#include "apps/support/pointer_ring.h"
 #include "apps/support/pointer_script.h"
 #include "apps/support/recording.h"
 #include "apps/support/state_dump.h"
@@ -347,6 +348,9 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     engine::Runtime rt(std::move(driver));
     AdsRun ads(o, rt);
     SoundSwitch sound(rt, o.mute);
+    // In the window the built-in player's touches show as a ring.
+    std::optional<PointerRing> ring;
+    if (!o.headless && !realTimePacing && input.autoplayer()) ring.emplace(rt, *input.autoplayer());
     input.Attach(rt);
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));

@@ -53,6 +53,9 @@ public:
     virtual ~ScreenOverlay() = default;
     /// True while the overlay covers the screen (it is drawn and takes the pointer).
     virtual bool Covers() const = 0;
+    /// True while the overlay is drawn; an overlay that shows without covering (a marker of
+    /// where the pointer is) leaves the pointer to the game.
+    virtual bool Shows() const { return Covers(); }
     /// Draws the overlay on a screen of `screenSize` pixels.
     virtual void Draw(OverlayPainter& painter, Vec2 screenSize) = 0;
     /// This frame's pointer, in screen pixels, while the overlay covers the screen.
@@ -80,10 +83,10 @@ public:
             if ((*it)->Covers()) return *it;
         return nullptr;
     }
-    /// Draws every overlay that covers the screen, the first added at the bottom.
+    /// Draws every overlay that shows now, the first added at the bottom.
     void DrawAll(OverlayPainter& painter, Vec2 screenSize) const {
         for (ScreenOverlay* overlay : overlays_)
-            if (overlay->Covers()) overlay->Draw(painter, screenSize);
+            if (overlay->Shows()) overlay->Draw(painter, screenSize);
     }
 
     /// Adds a listener of key presses; returns an id for RemoveKeyListener.
