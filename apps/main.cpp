@@ -23,6 +23,7 @@ app::WindowFactory WindowFrontEnd() {
         engine::WindowPlatformOptions window;
         window.assetsRoot = assets;
         window.fixedStep = options.dt.value_or(0.0); // 0: the real clock
+        window.sound = !options.mute;                // a muted run never opens the device
         if (options.screenGiven) {
             window.window.width = options.screenWidth;
             window.window.height = options.screenHeight;
