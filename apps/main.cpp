@@ -7,6 +7,7 @@
 #include "apps/support/game_app.h"
 
 #if NB_HAS_WINDOW
+#include "engine/io/preference_store.h"
 #include "engine/render/window_platform.h"
 #endif
 
@@ -28,9 +29,15 @@ app::WindowFactory WindowFrontEnd() {
             window.window.width = options.screenWidth;
             window.window.height = options.screenHeight;
         }
+        window.window.fullscreen = options.fullscreen;
+        window.screenshotFolder = engine::PreferenceStore::DataDirectory(options.dataDir);
         auto platform = engine::WindowPlatform::Create(window, error);
-        if (platform && !options.screenshotFile.empty() && options.frames)
-            platform->RequestScreenshot(options.screenshotFile, *options.frames);
+        if (platform && !options.screenshotFile.empty()) {
+            if (options.screenshotAt)
+                platform->RequestScreenshotAt(options.screenshotFile, *options.screenshotAt);
+            else if (options.frames)
+                platform->RequestScreenshot(options.screenshotFile, *options.frames);
+        }
         return platform;
     };
 #else

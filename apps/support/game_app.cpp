@@ -242,9 +242,13 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         err << program << ": --input replays pointer events without a window; add --headless\n";
         return 2;
     }
-    if (!o.screenshotFile.empty() && (o.headless || !o.frames)) {
+    if (!o.screenshotFile.empty() && (o.headless || (!o.frames && !o.screenshotAt))) {
         err << program << ": --screenshot saves a window's frame; run without --headless and "
-            << "say which frame with --frames N\n";
+            << "say which frame with --frames N or --screenshot-at SECONDS\n";
+        return 2;
+    }
+    if (o.screenshotAt && o.screenshotFile.empty()) {
+        err << program << ": --screenshot-at needs --screenshot FILE\n";
         return 2;
     }
     if (!o.replayFile.empty() && (!o.inputFile.empty() || o.autoplay || !o.recordFile.empty())) {

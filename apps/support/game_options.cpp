@@ -120,6 +120,22 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
              o.screenshotFile = v;
              return std::string();
          }},
+        {"--window",
+         [&](const std::string& v) {
+             if (!ParseScreen(v, o.screenWidth, o.screenHeight))
+                 return "--window takes WIDTHxHEIGHT in pixels (for example 540x960), not \"" + v +
+                        "\"";
+             o.screenGiven = true;
+             return std::string();
+         }},
+        {"--screenshot-at",
+         [&](const std::string& v) {
+             double s = 0;
+             if (!ParseSeconds(v, s) || s < 0)
+                 return "--screenshot-at takes seconds >= 0, not \"" + v + "\"";
+             o.screenshotAt = s;
+             return std::string();
+         }},
         {"--record",
          [&](const std::string& v) {
              o.recordFile = v;
@@ -166,7 +182,7 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (name == "--headless" || name == "--state-hash" || name == "--exit-on-level-end" ||
-            name == "--mute") {
+            name == "--mute" || name == "--fullscreen") {
             if (value) {
                 result.error = name + " takes no value";
                 return result;
@@ -175,6 +191,7 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (name == "--state-hash") o.stateHash = true;
             if (name == "--exit-on-level-end") o.exitOnLevelEnd = true;
             if (name == "--mute") o.mute = true;
+            if (name == "--fullscreen") o.fullscreen = true;
             continue;
         }
         if (name == "--ads-log" || name == "--show-fps") {
@@ -243,7 +260,10 @@ std::string GameUsage(const std::string& program) {
            "  --log FILE          write the engine log to FILE instead of stdout\n"
            "  --screen WxH        screen size in pixels (headless default 1080x1920; the\n"
            "                      window opens at this size when given)\n"
-           "  --screenshot FILE   window: save the last frame (--frames N) as a PNG\n"
+           "  --window WxH        the window's size in pixels (540x960; the same as --screen)\n"
+           "  --fullscreen        the window covers the display\n"
+           "  --screenshot FILE   window: save frame N (--frames N) or the frame at S seconds\n"
+           "  --screenshot-at S   (--screenshot-at S) as a PNG; F12 saves one in the data folder\n"
            "  --autoplay[=TAPS]   the built-in player plays, at most TAPS taps a second (3)\n"
            "  --record FILE       write the session's pointer events as a pointer script\n"
            "  --replay FILE       play a recorded script back headless with its settings\n"

@@ -46,7 +46,9 @@ struct GameOptions {
     bool screenGiven = false; ///< --screen was given (the window then opens at that size)
     std::string inputFile;
     std::string dumpStateFile;
-    std::string screenshotFile; ///< window runs: the picture of the last frame, as PNG
+    std::string screenshotFile;         ///< window runs: the picture of the last frame, as PNG
+    std::optional<double> screenshotAt; ///< ... or of the first frame at this many seconds
+    bool fullscreen = false;            ///< the window covers the display
     /// --autoplay[=TAPS]: the built-in player taps at most this many times a second.
     std::optional<double> autoplay;
     std::string recordFile;        ///< write this session's pointer events as a pointer script

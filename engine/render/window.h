@@ -22,7 +22,8 @@ struct WindowSettings {
     int height = 960; ///< window pixels
     bool vsync = true;
     bool resizable = true;
-    bool hidden = false; ///< open without showing (offscreen tools)
+    bool hidden = false;     ///< open without showing (offscreen tools)
+    bool fullscreen = false; ///< cover the whole display at its own resolution
 };
 
 /// Owns SDL's video subsystem, one window and its GL ES 3.0 context; one per process.

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 namespace engine {
@@ -61,6 +62,7 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(const WindowPlatformOptio
     if (!p->renderer_) return nullptr;
     p->scene_ = std::make_unique<SceneRenderer>(*p->renderer_, options.assetsRoot);
     p->sound_ = options.sound;
+    p->screenshotFolder_ = options.screenshotFolder;
     p->assetsRoot_ = options.assetsRoot;
     if (options.fixedStep > 0)
         p->clock_ = std::make_unique<FixedStepClock>(options.fixedStep);
@@ -82,6 +84,7 @@ int WindowPlatform::WatchEvents(void* self, SDL_Event* event) {
     auto* platform = static_cast<WindowPlatform*>(self);
     const SDL_Keycode key = event->key.keysym.sym;
     if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) platform->escapePressed_ = true;
+    if (key == SDLK_F12 && !event->key.repeat) platform->screenshotKey_ = true;
     // Letter and digit keycodes are their lower-case characters; auto-repeat is not a press.
     const bool letterOrDigit = (key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9);
     if (letterOrDigit && !event->key.repeat)
@@ -136,6 +139,13 @@ Vec2 WindowPlatform::ScreenSize() const {
 void WindowPlatform::RequestScreenshot(std::string path, std::uint64_t atFrame) {
     screenshotPath_ = std::move(path);
     screenshotFrame_ = atFrame;
+    screenshotTime_ = 0;
+}
+
+void WindowPlatform::RequestScreenshotAt(std::string path, double seconds) {
+    screenshotPath_ = std::move(path);
+    screenshotFrame_ = 0;
+    screenshotTime_ = seconds;
 }
 
 void WindowPlatform::ApplySettings(Runtime& runtime) {
@@ -179,7 +189,20 @@ void WindowPlatform::Present(Runtime& runtime) {
         RendererPainter painter(*renderer_);
         overlays->DrawAll(painter, ScreenSize());
     }
-    if (!screenshotPath_.empty() && runtime.time().frameCount >= screenshotFrame_) {
+    if (screenshotKey_ && !screenshotFolder_.empty()) {
+        // F12: a picture of this frame in the screenshot folder, named by the wall clock.
+        screenshotKey_ = false;
+        std::error_code ec;
+        std::filesystem::create_directories(screenshotFolder_, ec);
+        char name[64];
+        const std::time_t now = std::time(nullptr);
+        std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", std::localtime(&now));
+        const std::string path = (screenshotFolder_ / name).string();
+        if (renderer_->SaveScreenshotPNG(path)) Log::Info("window: wrote screenshot " + path);
+    }
+    screenshotKey_ = false;
+    if (!screenshotPath_.empty() && runtime.time().frameCount >= screenshotFrame_ &&
+        runtime.time().unscaledTime + 1e-9 >= screenshotTime_) {
         screenshotSaved_ = renderer_->SaveScreenshotPNG(screenshotPath_);
         if (screenshotSaved_) Log::Info("window: wrote screenshot " + screenshotPath_);
         screenshotPath_.clear();

@@ -50,6 +50,8 @@ struct WindowPlatformOptions {
     std::filesystem::path assetsRoot = "assets"; ///< where glTF models and sprite images are read
     /// Play the runtime's sounds on the audio device (opened with the first frame shown).
     bool sound = true;
+    /// Where F12 saves a picture of the frame ("" : F12 does nothing).
+    std::filesystem::path screenshotFolder;
     /// Seconds every frame lasts; 0 (the default) times frames with the real clock. A fixed step
     /// makes a scripted run and its screenshots repeat exactly.
     double fixedStep = 0;
@@ -84,6 +86,8 @@ public:
     /// Saves the picture of the first presented frame whose frame count is `atFrame` or more
     /// (0: the next one) as a PNG at `path`, replacing an earlier request.
     void RequestScreenshot(std::string path, std::uint64_t atFrame = 0);
+    /// The same for the first frame presented at `seconds` of unscaled time or later.
+    void RequestScreenshotAt(std::string path, double seconds);
     /// True while a requested screenshot has not been taken yet.
     bool screenshotPending() const { return !screenshotPath_.empty(); }
     /// True if the last screenshot taken was written (false before any).
@@ -108,8 +112,11 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<FrameClock> clock_;
     bool escapePressed_ = false;
-    bool sound_ = true;        // open the audio device with the first frame
-    bool soundOpened_ = false; // tried once
+    bool screenshotKey_ = false; // F12 since the last frame
+    std::filesystem::path screenshotFolder_;
+    double screenshotTime_ = 0; // with screenshotFrame_: the request's earliest moment
+    bool sound_ = true;         // open the audio device with the first frame
+    bool soundOpened_ = false;  // tried once
     std::filesystem::path assetsRoot_;
     std::vector<char> pendingKeys_; // key presses since the last PumpEvents
     bool pointerOnOverlay_ = false; // the game's pointer is off: a press began on an overlay
