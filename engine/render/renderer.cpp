@@ -113,6 +113,15 @@ struct Renderer::Impl {
     void DrawParticleBatches();
     void Composite();
     GLuint TextureHandle(TextureId id) const;
+    /// The game's part of the window: x, y from the top left, width, height (drawable pixels).
+    glm::ivec4 GameArea() const {
+        const glm::ivec2 size = window->Size();
+        if (settings.maxAspect <= 0.0f || size.y <= 0 ||
+            static_cast<float>(size.x) <= static_cast<float>(size.y) * settings.maxAspect)
+            return {0, 0, size.x, size.y};
+        const int width = std::max(1, static_cast<int>(std::lround(size.y * settings.maxAspect)));
+        return {(size.x - width) / 2, 0, width, size.y};
+    }
 };
 
 bool Renderer::Impl::BuildPrograms(std::string* error) {
@@ -254,8 +263,16 @@ void Renderer::Impl::DrawParticleBatches() {
 
 void Renderer::Impl::Composite() {
     const glm::ivec2 size = window->Size();
+    const glm::ivec4 area = GameArea();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
+    if (area.z != size.x || area.w != size.y) {
+        // The bars beside a game narrower than its window.
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(0.02f, 0.04f, 0.07f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // GL counts rows from the bottom; the area's y is from the top.
+    glViewport(area.x, size.y - area.y - area.w, area.z, area.w);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -402,7 +419,7 @@ void Renderer::BeginFrame(const DrawCamera& camera, const glm::vec4& clearColor)
     s.particleData.clear();
     s.particleBatches.clear();
     s.building = {};
-    const glm::vec2 windowSize = glm::vec2(s.window->Size());
+    const glm::vec2 windowSize = glm::vec2(s.GameArea().z, s.GameArea().w);
     const glm::ivec2 sceneSize =
         glm::max(glm::ivec2(glm::round(windowSize * s.renderScale)), glm::ivec2(1));
     s.target.Ensure(sceneSize, s.samples);
@@ -484,7 +501,8 @@ void Renderer::EndScene() {
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    s.uiBatch.Begin(s.ui, s.window->Size());
+    const glm::ivec4 area = s.GameArea();
+    s.uiBatch.Begin(s.ui, glm::ivec2(area.z, area.w));
 }
 
 void Renderer::DrawRect(const ScreenRect& rect, const glm::vec4& color, const RectStyle& style) {
@@ -542,7 +560,9 @@ bool Renderer::ReadPixels(ImageRgba8* image) {
     Impl& s = *impl_;
     NB_ASSERT(s.phase == Phase::Overlay, "ReadPixels must come between EndScene and Present");
     s.uiBatch.Flush();
-    const glm::ivec2 size = s.window->Size();
+    // The game's own picture: its area of the window, without the bars.
+    const glm::ivec4 area = s.GameArea();
+    const glm::ivec2 size(area.z, area.w);
     if (size.x <= 0 || size.y <= 0) return false;
     image->width = size.x;
     image->height = size.y;
@@ -550,7 +570,8 @@ bool Renderer::ReadPixels(ImageRgba8* image) {
                          0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+    glReadPixels(area.x, s.window->Size().y - area.y - area.w, size.x, size.y, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image->pixels.data());
     if (gl::ReportErrors("reading the window's pixels")) return false;
     // GL rows run bottom to top; images run top to bottom.
     const std::size_t row = static_cast<std::size_t>(size.x) * 4;
@@ -588,6 +609,10 @@ void Renderer::Present() {
     s.window->SwapBuffers();
     s.stats = s.building;
     s.phase = Phase::Idle;
+}
+
+glm::ivec4 Renderer::GameArea() const {
+    return impl_->GameArea();
 }
 
 const RenderStats& Renderer::Stats() const {

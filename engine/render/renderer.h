@@ -105,7 +105,10 @@ struct TextStyle {
 
 /// Renderer set-up.
 struct RendererSettings {
-    int msaaSamples = 4;    ///< multisampling of the 3D pass (clamped to the driver's max)
+    int msaaSamples = 4; ///< multisampling of the 3D pass (clamped to the driver's max)
+    /// Widest width / height of the game's picture: a wider window shows the game centred with
+    /// dark bars left and right (a portrait game on a landscape display); 0 fills any window.
+    float maxAspect = 0.75f;
     float vignette = 0.22f; ///< darkening toward the corners, 0 = none
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -146,6 +149,10 @@ public:
     void ReleaseTexture(TextureId id);
 
     // Settings ----------------------------------------------------------------------------
+
+    /// The part of the window the game draws into, in drawable pixels from the top left: the
+    /// whole window, or a centred column when the window is wider than maxAspect.
+    glm::ivec4 GameArea() const;
 
     /// Sets the resolution factor of the 3D pass, clamped to 0.25..1; takes effect at the next
     /// BeginFrame.

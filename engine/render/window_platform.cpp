@@ -113,8 +113,12 @@ void WindowPlatform::ReadPointer(PointerState& pointer, double) {
     // the drawable's pixels.
     int w = 0, h = 0;
     if (SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(sdlWindow, &w, &h);
+    // Window units to drawable pixels, then into the game's area (beside it: its edge).
+    const Vec2 drawable(window_->Size());
+    const glm::ivec4 area = renderer_->GameArea();
     state.position = ScalePointerPosition(
-        state.position, {static_cast<float>(w), static_cast<float>(h)}, ScreenSize());
+                         state.position, {static_cast<float>(w), static_cast<float>(h)}, drawable) -
+                     Vec2(static_cast<float>(area.x), static_cast<float>(area.y));
 
     ScreenOverlays* overlays = RuntimeOverlays();
     ScreenOverlay* covering = overlays ? overlays->Covering() : nullptr;
@@ -133,7 +137,9 @@ void WindowPlatform::ReadPointer(PointerState& pointer, double) {
 }
 
 Vec2 WindowPlatform::ScreenSize() const {
-    return Vec2(window_->Size());
+    // The game sees its own area as the screen (a column on a landscape window).
+    const glm::ivec4 area = renderer_->GameArea();
+    return Vec2(static_cast<float>(area.z), static_cast<float>(area.w));
 }
 
 void WindowPlatform::RequestScreenshot(std::string path, std::uint64_t atFrame) {
