@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level_data.h"
+#include "game/world/water_rocking.h"
 
 NB_DEFINE_COMPONENT(Enemy, NB_METHOD(Enemy, EnableMovingDelayed))
 
@@ -69,47 +70,24 @@ void Enemy::SetStartRotation(GunPlacement gunPlacement) {
     StartShipWaterShaking();
 }
 
-namespace {
-
-// One endless swing about one axis: +swing, then back. A loop of no length cannot repeat, so
-// an axis whose duration is not positive stays on its tilt instead of stalling the frame; the
-// configuration is told once, not once per ship.
-engine::Sequence SwingLoop(engine::Transform& node, const engine::Vec3& swing, float duration,
-                           const char* field, bool& warned) {
-    if (!(duration > 0)) {
-        if (!warned && (swing.x != 0 || swing.z != 0)) {
-            warned = true;
-            engine::Log::Warning(std::string("GameConfig.wiggleAnimationProperties.") + field +
-                                 " must be above 0 for enemy ships to rock on that axis; the "
-                                 "axis stays still");
-        }
-        return {};
-    }
-    engine::Sequence loop = engine::MakeSequence(node);
-    loop.Append(engine::LocalRotateBy(node, swing, duration))
-        .Append(engine::LocalRotateBy(node, -swing, duration))
-        .SetLoops(engine::kEndlessLoops);
-    return loop;
-}
-
-} // namespace
-
 void Enemy::StartShipWaterShaking() {
     if (!gameConfig) return;
     const WiggleAnimationProperties& w = gameConfig->wiggleAnimationProperties;
-    engine::Transform& node = transform();
-    // The tilt puts the ship at one end of each swing, so the swings below rock it between its
-    // rest pose and the tilt rather than around the rest pose.
-    node.SetRotation(node.rotation() *
-                     engine::EulerToQuat({-w.enemyXMaxRotation, 0, -w.enemyZMaxRotation}));
-
-    static bool rollWarned = false, pitchWarned = false;
-    rollSequence_.Kill();
-    rollSequence_ = SwingLoop(node, {0, 0, w.enemyZMaxRotation}, w.enemyZRotationDuration,
-                              "enemyZRotationDuration", rollWarned);
-    pitchSequence_.Kill();
-    pitchSequence_ = SwingLoop(node, {w.enemyXMaxRotation, 0, 0}, w.enemyXRotationDuration,
-                               "enemyXRotationDuration", pitchWarned);
+    // Said once for the whole configuration, not once per ship.
+    static bool warned[2] = {false, false};
+    RockOnTheWater(transform(),
+                   {w.enemyXMaxRotation, w.enemyXRotationDuration, w.enemyZMaxRotation,
+                    w.enemyZRotationDuration},
+                   rollSequence_, pitchSequence_, [](char axis) {
+                       bool& once = warned[axis == 'x' ? 0 : 1];
+                       if (once) return;
+                       once = true;
+                       engine::Log::Warning(
+                           std::string("GameConfig.wiggleAnimationProperties.enemy") +
+                           static_cast<char>(axis - 'a' + 'A') +
+                           "RotationDuration must be above 0 for enemy ships to "
+                           "rock on that axis; the axis stays still");
+                   });
 }
 
 void Enemy::DestroyThis() {
