@@ -28,9 +28,9 @@ constexpr const char* kLose = "result lose;";
 constexpr const char* kLevel1Start = "SendEvent: level_start: level_number 1;";
 constexpr const char* kLevel2Start = "SendEvent: level_start: level_number 2;";
 constexpr const char* kFinish = "SendEvent: level_finish: ";
-// The centre gun and, over it, the button of the win and lose panels on the default screen.
-constexpr int kCenterGun[2] = {540, 1173};
-constexpr int kRightGun[2] = {799, 1173};
+// The centre and right guns, and the button of the win and lose panels, on the default screen.
+constexpr int kCenterGun[2] = {540, 1302};
+constexpr int kRightGun[2] = {818, 1302};
 constexpr int kPanelButton[2] = {540, 1150};
 
 json ReadJson(const fs::path& file) {

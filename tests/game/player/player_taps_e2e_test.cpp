@@ -48,8 +48,8 @@ struct ScriptTap {
 };
 
 /// The README's gun positions on the default screen.
-constexpr int kGunX[3] = {281, 540, 799};
-constexpr int kGunY = 1173;
+constexpr int kGunX[3] = {262, 540, 818};
+constexpr int kGunY = 1302;
 
 TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
     testing_support::TempDir dir;

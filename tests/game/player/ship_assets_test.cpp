@@ -22,7 +22,7 @@ namespace {
 
 /// The guns' screen positions on the default 1080x1920 headless screen, as the README lists
 /// them (pixels, origin top left): left, center, right.
-constexpr Vec2 kReadmeGunScreen[3] = {{281, 1173}, {540, 1173}, {799, 1173}};
+constexpr Vec2 kReadmeGunScreen[3] = {{262, 1302}, {540, 1302}, {818, 1302}};
 
 class ShipAssets : public PlayerTest {
 protected:
