@@ -319,6 +319,17 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     s->samples = std::clamp(settings.msaaSamples, 0, static_cast<int>(maxSamples));
+    // A software rasteriser shades every sample on the CPU: multisampling costs it about a
+    // quarter of the frame for edges the render scale already softens, so it goes without.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    if (s->samples > 0 && settings.softwareMsaa == false &&
+        (name.find("llvmpipe") != std::string_view::npos ||
+         name.find("softpipe") != std::string_view::npos ||
+         name.find("swrast") != std::string_view::npos)) {
+        Log::Info("window: software rasteriser (" + std::string(name) + "): no multisampling");
+        s->samples = 0;
+    }
 
     for (PrimitiveKind kind : {PrimitiveKind::Box, PrimitiveKind::Cylinder, PrimitiveKind::Sphere,
                                PrimitiveKind::Cone, PrimitiveKind::Plane, PrimitiveKind::Ring})

@@ -105,7 +105,8 @@ struct TextStyle {
 
 /// Renderer set-up.
 struct RendererSettings {
-    int msaaSamples = 4; ///< multisampling of the 3D pass (clamped to the driver's max)
+    int msaaSamples = 4;       ///< multisampling of the 3D pass (clamped to the driver's max)
+    bool softwareMsaa = false; ///< keep multisampling on a software rasteriser too
     /// Widest width / height of the game's picture: a wider window shows the game centred with
     /// dark bars left and right (a portrait game on a landscape display); 0 fills any window.
     float maxAspect = 0.75f;
