@@ -11,7 +11,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace engine {
@@ -43,6 +45,27 @@ private:
 ScreenOverlays* RuntimeOverlays() {
     Runtime* runtime = Runtime::Current();
     return runtime ? runtime->FindService<ScreenOverlays>() : nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the machine has anything to play sound on: a sound card, or a sound server's socket.
+// Without either, opening the device only fills the terminal with the audio library's
+// complaints (a container, a CI machine).
+bool AudioDeviceLikely(std::string* why) {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER") || std::getenv("SDL_AUDIODRIVER")) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path dir(runtime);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+            std::filesystem::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    *why = "no sound card and no sound server on this machine";
+    return false;
 }
 
 } // namespace
@@ -184,7 +207,9 @@ void WindowPlatform::Present(Runtime& runtime) {
         // The sounds go to the device from now on; without one the game stays silent.
         soundOpened_ = true;
         std::string why;
-        if (auto backend = SdlAudioBackend::Open(assetsRoot_, &why))
+        if (!AudioDeviceLikely(&why))
+            Log::Warning("window: no sound (" + why + ")");
+        else if (auto backend = SdlAudioBackend::Open(assetsRoot_, &why))
             runtime.Service<AudioOutput>().SetBackend(std::move(backend));
         else
             Log::Warning("window: no sound (" + why + ")");
