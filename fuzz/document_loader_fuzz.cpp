@@ -1,6 +1,6 @@
-// Fuzzes the document loader on arbitrary bytes, with the game's level and configuration types
-// registered and a small assets folder the documents can refer to. Besides the sanitizers, these
-// oracles abort on a wrong answer:
+// Fuzzes the document loader on arbitrary bytes (templates, scenes, levels, the configuration),
+// with all the game's types registered and a small assets folder the documents can refer to.
+// Besides the sanitizers, these oracles abort on a wrong answer:
 //  - every refused document yields an error naming the fuzzed file with a real position;
 //  - a template that loads builds in a headless runtime and runs a few frames; a scene that loads
 //    builds through the runtime's scene loading;
@@ -13,9 +13,8 @@
 #include "engine/io/json_out.h"
 #include "engine/io/log.h"
 #include "engine/io/type_registry.h"
-#include "game/core/core_types.h"
+#include "game/core/game_registration.h"
 #include "game/level/level_format.h"
-#include "game/level/level_types.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -84,8 +83,8 @@ void CheckFormat(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterLevelTypes();
-    RegisterCoreTypes();
+    // Every type the game registers, so documents may use any component the game has.
+    RegisterGameTypes();
     // The documents the fuzzed ones may refer to: the folder the regression test of the
     // fuzzer's findings uses too (tests/engine/io/fixtures/loader/fuzz/assets).
     gDb = std::make_unique<engine::AssetDatabase>(NB_FUZZ_ASSETS_DIR);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with, when any is missing.
 # Safe to run again: it only calls apt-get when something is absent.
+# `scripts/setup.sh --fuzz` adds clang and libFuzzer, which only the fuzz targets need.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
     fonts-dejavu-core
     libgl1-mesa-dri xvfb xauth
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace app {
 namespace {
@@ -83,6 +84,11 @@ ParsePointerScript(std::string_view text, const std::string& displayName) {
             std::optional<double> x = ParseNumber(f[2]), y = ParseNumber(f[3]);
             if (!x) return fail("\"" + std::string(f[2]) + "\" is not an x position in pixels");
             if (!y) return fail("\"" + std::string(f[3]) + "\" is not a y position in pixels");
+            for (auto [value, text, axis] : {std::tuple{*x, f[2], "x"}, std::tuple{*y, f[3], "y"}})
+                if (std::abs(value) > kMaxPointerCoordinate)
+                    return fail("\"" + std::string(text) + "\" is not an " + axis +
+                                " position in pixels: it lies beyond +-" +
+                                std::to_string(static_cast<long>(kMaxPointerCoordinate)));
             event.position = {static_cast<float>(*x), static_cast<float>(*y)};
         } else if (kind == "up") {
             event.kind = engine::PointerEvent::Kind::Up;

@@ -1,5 +1,7 @@
 #include "engine/io/asset_path.h"
 
+#include "engine/io/file_read.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,26 +83,11 @@ Result<void> CheckAssetReference(std::string_view reference) {
     return {};
 }
 
-Result<std::string> ReadTextFile(const fs::path& path, const std::string& displayName) {
-    auto fail = [&](std::string message) {
-        return ContentError{displayName, 0, 0, "", std::move(message)};
-    };
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return fail("file not found");
-    if (status.type() == fs::file_type::directory) return fail("is a folder, not a file");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) return fail(std::string("cannot open the file: ") + std::strerror(errno));
-    std::string text;
-    char buffer[1 << 16];
-    while (true) {
-        std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        text.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    if (std::ferror(file.get())) return fail("cannot read the file (read error)");
-    return text;
+Result<std::string> ReadTextFile(const fs::path& path, const std::string& displayName,
+                                 std::size_t maxBytes) {
+    FileRead read = ReadRegularFile(path, maxBytes);
+    if (read.error != 0) return ContentError{displayName, 0, 0, "", std::move(read.problem)};
+    return std::move(read.text);
 }
 
 AssetRoot::AssetRoot(fs::path root) : root_(Normalised(std::move(root))) {}

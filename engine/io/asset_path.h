@@ -6,6 +6,7 @@
 // open a file elsewhere on the device.
 
 #include "engine/io/content_error.h"
+#include "engine/io/file_read.h"
 #include "engine/io/json_document.h"
 
 #include <filesystem>
@@ -18,9 +19,11 @@ namespace engine {
 /// '/'-separated segments that are neither empty, "." nor "..", no backslash, no NUL byte.
 Result<void> CheckAssetReference(std::string_view reference);
 
-/// Reads a whole file as bytes. `displayName` names the file in errors (a missing file, a
-/// folder in its place, a read failure).
-Result<std::string> ReadTextFile(const std::filesystem::path& path, const std::string& displayName);
+/// Reads a whole regular file of at most `maxBytes` bytes, without blocking on a FIFO (see
+/// file_read.h). `displayName` names the file in errors (missing, not a regular file, too large,
+/// a read failure).
+Result<std::string> ReadTextFile(const std::filesystem::path& path, const std::string& displayName,
+                                 std::size_t maxBytes = kMaxReadBytes);
 
 /// The assets folder and the references into it. Errors about a file use its display name,
 /// the root folder's own name followed by the reference ("assets/levels/level_01.json").

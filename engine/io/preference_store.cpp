@@ -1,9 +1,13 @@
 #include "engine/io/preference_store.h"
 
 #include "engine/core/assert.h"
+#include "engine/io/atomic_file.h"
+#include "engine/io/file_read.h"
 #include "engine/io/log.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -46,41 +51,38 @@ std::string ParseProblem(const Json::exception& e) {
     return what;
 }
 
-// Reads the whole file; nullopt with `err` set if it cannot be read (ENOENT when missing).
-std::optional<std::string> ReadFile(const std::filesystem::path& file, int& err) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            err = errno;
-            ::close(fd);
-            return std::nullopt;
+// Replaces every number that no double can hold (1e400, -1e309, a 400-digit integer) by null.
+// Such a number makes the JSON parser give up on the whole document; as null it only makes the
+// entry that holds it invalid, so the other entries can still be read.
+std::string NullHugeNumbers(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text, i, j - i);
+            i = j;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t j = i + 1;
+            while (j < text.size() && std::strchr("0123456789.eE+-", text[j]) && text[j] != '\0')
+                ++j;
+            const std::string number = text.substr(i, j - i);
+            if (std::isinf(std::strtod(number.c_str(), nullptr)))
+                out += "null";
+            else
+                out += number;
+            i = j;
+        } else {
+            out += c;
+            ++i;
         }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
-    return text;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+    return out;
 }
 
 std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
@@ -123,6 +125,12 @@ bool PreferenceStore::SetInt(const std::string& key, int32_t value) {
 }
 
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    if (value.size() > kMaxTextBytes) {
+        Log::Error("PreferenceStore: text for key " + Quoted(key) + " is " +
+                   std::to_string(value.size()) + " bytes, more than the " +
+                   std::to_string(kMaxTextBytes) + " allowed; it was not stored");
+        return false;
+    }
     if (!IsValidUtf8(value)) {
         Log::Error("PreferenceStore: text for key " + Quoted(key) +
                    " is not valid UTF-8; it was not stored");
@@ -132,7 +140,7 @@ bool PreferenceStore::SetString(const std::string& key, const std::string& value
 }
 
 bool PreferenceStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key) == 0) return true;
+    if (values_.erase(key) == 0 && !unsaved_) return true;
     return Save();
 }
 
@@ -142,30 +150,53 @@ bool PreferenceStore::Set(const std::string& key, Value value) {
                    " is not valid UTF-8; its value was not stored");
         return false;
     }
+    auto it = values_.find(key);
+    // Writing the value already on disk changes nothing; a large text is not rewritten again.
+    if (it != values_.end() && it->second == value && !unsaved_) return true;
     values_[key] = std::move(value);
     return Save();
 }
 
+bool PreferenceStore::HoldsInt(const std::string& key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<int32_t>(it->second);
+}
+
 void PreferenceStore::Load() {
     values_.clear();
-    int err = 0;
-    auto text = ReadFile(file_, err);
-    if (!text) {
-        if (err != ENOENT)
-            Log::Error("PreferenceStore: cannot read " + file_.string() + " (" + ErrnoText(err) +
-                       "); using defaults");
-        RemoveStaleTemporaries();
+    FileRead read = ReadRegularFile(file_, kMaxFileBytes);
+    RemoveStaleTemporaries();
+    // No file (or a file where a folder should be on the way to it): nothing to protect.
+    if (read.error == ENOENT || read.error == ENOTDIR) return;
+    if (read.error == EISDIR) {
+        // A folder holds no progress, and the atomic rename cannot replace one that has files.
+        Log::Error("PreferenceStore: cannot read " + file_.string() + " (" + read.problem +
+                   "); using defaults");
         return;
     }
-    RemoveStaleTemporaries();
+    if (read.error != 0) {
+        // Progress the game cannot read now (permissions, a FIFO, an oversized file) may be
+        // readable later: it is never written over.
+        readOnly_ = true;
+        Log::Error("PreferenceStore: cannot read " + file_.string() + " (" + read.problem +
+                   "); playing on defaults in memory, the file is left untouched");
+        return;
+    }
 
     Json doc;
     try {
-        doc = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
+        try {
+            doc = Json::parse(read.text);
+        } catch (const Json::out_of_range&) {
+            // A number no double can hold: read again with it as null (rare, so the copy is
+            // only made then).
+            doc = Json::parse(NullHugeNumbers(std::move(read.text)));
+        }
+    } catch (const Json::exception& e) {
         MoveAside("bad JSON: " + ParseProblem(e));
         return;
     }
+    std::string().swap(read.text); // the document holds it all now
 
     if (!doc.is_object()) return MoveAside("the top level is not an object");
     auto version = doc.find("version");
@@ -178,33 +209,71 @@ void PreferenceStore::Load() {
     if (values == doc.end() || !values->is_object())
         return MoveAside("\"values\" is missing or not an object");
 
+    // Each entry stands alone: a bad one is dropped, the others are kept.
     std::map<std::string, Value> loaded;
+    std::vector<std::string> dropped;
     for (const auto& [key, entry] : values->items()) {
         const std::string where = "\"values\"." + Quoted(key);
-        if (!entry.is_object() || entry.size() != 1)
-            return MoveAside(where + " must be an object with one member, \"int\" or \"text\"");
-        if (auto i = entry.find("int"); i != entry.end()) {
-            if (!i->is_number_integer()) return MoveAside(where + ".\"int\" is not an integer");
+        auto drop = [&](const std::string& problem) {
+            dropped.push_back(where + (problem.front() == '.' ? "" : " ") + problem);
+        };
+        if (!entry.is_object() || entry.size() != 1) {
+            drop("must be an object with one member, \"int\" or \"text\"");
+        } else if (auto i = entry.find("int"); i != entry.end()) {
+            if (i->is_null()) {
+                // Where a number no double can hold stood (see NullHugeNumbers), or a null.
+                drop(".\"int\" is not an integer (null, or a number beyond any range)");
+                continue;
+            }
+            if (!i->is_number_integer()) {
+                drop(".\"int\" is not an integer");
+                continue;
+            }
             // Both signed and unsigned JSON integers are compared against the int32 range.
             const bool isUnsigned = i->is_number_unsigned();
             const auto asSigned = i->get<int64_t>();
             if (isUnsigned ? i->get<uint64_t>() > uint64_t(INT32_MAX)
                            : (asSigned < INT32_MIN || asSigned > INT32_MAX))
-                return MoveAside(where + ".\"int\" " + i->dump() +
-                                 " is outside the 32-bit integer range");
-            loaded.emplace(key, static_cast<int32_t>(asSigned));
+                drop(".\"int\" " + i->dump() + " is outside the 32-bit integer range");
+            else
+                loaded.emplace(key, static_cast<int32_t>(asSigned));
         } else if (auto t = entry.find("text"); t != entry.end()) {
-            if (!t->is_string()) return MoveAside(where + ".\"text\" is not a string");
-            loaded.emplace(key, t->get<std::string>());
+            if (!t->is_string())
+                drop(".\"text\" is not a string");
+            else if (t->get_ref<const std::string&>().size() > kMaxTextBytes)
+                drop(".\"text\" is " + std::to_string(t->get_ref<const std::string&>().size()) +
+                     " bytes, more than the " + std::to_string(kMaxTextBytes) + " allowed");
+            else
+                loaded.emplace(key, t->get<std::string>());
         } else {
-            return MoveAside(where + " has neither \"int\" nor \"text\"");
+            drop("has neither \"int\" nor \"text\"");
         }
     }
+    if (dropped.empty()) {
+        values_ = std::move(loaded);
+        return;
+    }
+
+    // Keep the original for the player (or support) to inspect, then write the salvaged store
+    // at once, so the next start finds a clean file.
+    const auto aside = KeepAside();
+    if (!aside) {
+        readOnly_ = true;
+        for (const auto& problem : dropped)
+            Log::Error("PreferenceStore: " + file_.string() + ": dropped " + problem +
+                       "; the file could not be kept aside, so it is left untouched and the "
+                       "other entries are used in memory only");
+        values_ = std::move(loaded);
+        return;
+    }
+    for (const auto& problem : dropped)
+        Log::Error("PreferenceStore: " + file_.string() + ": dropped " + problem +
+                   "; the other entries are kept, the original file is " + aside->string());
     values_ = std::move(loaded);
+    Save();
 }
 
-void PreferenceStore::MoveAside(const std::string& problem) {
-    values_.clear();
+std::optional<std::filesystem::path> PreferenceStore::KeepAside() {
     std::error_code ec;
     for (int n = 1;; ++n) {
         std::filesystem::path aside = file_;
@@ -212,16 +281,30 @@ void PreferenceStore::MoveAside(const std::string& problem) {
         // Skip names that exist; a name that cannot even be checked is tried (and reported).
         const auto type = std::filesystem::symlink_status(aside, ec).type();
         if (!ec && type != std::filesystem::file_type::not_found) continue;
-        if (::rename(file_.c_str(), aside.c_str()) == 0) {
-            Log::Error("PreferenceStore: " + file_.string() + " is corrupt (" + problem +
-                       "); moved it to " + aside.string() + " and using defaults");
-        } else {
-            Log::Error("PreferenceStore: " + file_.string() + " is corrupt (" + problem +
-                       ") and could not be moved to " + aside.string() + " (" + ErrnoText(errno) +
-                       "); using defaults, the next save replaces it");
+        // link() never replaces an existing name, unlike rename(); fall back to rename where
+        // the filesystem has no hard links.
+        if (::link(file_.c_str(), aside.c_str()) == 0) {
+            ::unlink(file_.c_str());
+            return aside;
         }
+        if (errno == EEXIST) continue;
+        if (::rename(file_.c_str(), aside.c_str()) == 0) return aside;
+        asideError_ = ErrnoText(errno);
+        return std::nullopt;
+    }
+}
+
+void PreferenceStore::MoveAside(const std::string& problem) {
+    values_.clear();
+    if (const auto aside = KeepAside()) {
+        Log::Error("PreferenceStore: " + file_.string() + " is corrupt (" + problem +
+                   "); moved it to " + aside->string() + " and using defaults");
         return;
     }
+    readOnly_ = true;
+    Log::Error("PreferenceStore: " + file_.string() + " is corrupt (" + problem +
+               ") and could not be moved aside (" + asideError_ +
+               "); playing on defaults in memory, the file is left untouched");
 }
 
 void PreferenceStore::RemoveStaleTemporaries() const {
@@ -244,8 +327,14 @@ void PreferenceStore::RemoveStaleTemporaries() const {
 
 bool PreferenceStore::Save() {
     if (file_.empty()) return true;
+    // The file on disk could not be read or kept aside: it is never replaced (said at load).
+    if (readOnly_) {
+        unsaved_ = true;
+        return false;
+    }
 
     auto fail = [this](const std::string& what) {
+        unsaved_ = true;
         Log::Error("PreferenceStore: could not save " + file_.string() + ": " + what +
                    "; the change is kept in memory only");
         return false;
@@ -270,31 +359,9 @@ bool PreferenceStore::Save() {
     std::filesystem::create_directories(dir, ec);
     if (ec) return fail("cannot create directory " + dir.string() + " (" + ec.message() + ")");
 
-    std::filesystem::path temp = file_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + temp.string() + " (" + ErrnoText(errno) + ")");
-
-    auto abandon = [&](const std::string& step) {
-        const int err = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(step + " " + temp.string() + " failed (" + ErrnoText(err) + ")");
-    };
-    if (!WriteAll(fd, text)) return abandon("writing");
-    if (::fsync(fd) != 0) return abandon("flushing");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon("closing");
-    if (::rename(temp.c_str(), file_.c_str()) != 0) return abandon("renaming over the file");
-
-    // The rename only survives a power loss once the directory entry itself is on disk.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return fail("cannot open directory " + dir.string() + " to flush it");
-    const bool flushed = ::fsync(dirFd) == 0 || errno == EINVAL; // EINVAL: not supported here
-    const int err = errno;
-    ::close(dirFd);
-    if (!flushed) return fail("flushing directory " + dir.string() + " (" + ErrnoText(err) + ")");
+    if (auto written = WriteFileAtomically(file_, text); !written)
+        return fail(written.error().message);
+    unsaved_ = false;
     return true;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // Persistent key-value store of integer and text values, kept in one file in the user's data
 // directory. Every write replaces the file atomically (temporary file, flush to disk, rename),
-// so a crash at any moment leaves either the old or the new contents. A file that cannot be
-// read back is moved aside (suffix ".corrupt-<n>"), logged, and the store starts from defaults.
+// so a crash at any moment leaves either the old or the new contents. A file that is not JSON
+// of the shape below is moved aside (suffix ".corrupt-<n>"), logged, and the store starts from
+// defaults. Within a good file each entry stands alone: a bad entry (wrong kind, out of range,
+// a number no double holds) is dropped with one log line, the others are kept, and the original
+// is kept as ".corrupt-<n>" while the salvaged store is written at once. A file that exists but
+// cannot be read (permissions, not a regular file, larger than kMaxFileBytes) or cannot be kept
+// aside is never written over: the store plays on in memory and says so once.
 //
 // File format (UTF-8 JSON, one object):
 //   {"version": 1,
@@ -16,6 +21,7 @@
 // file, used from the main thread only. A value that fails to reach disk stays set in memory, so
 // the session goes on consistently and the next successful write saves it.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -39,10 +45,14 @@ public:
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     /// True if the key holds a value of either kind.
     bool HasKey(const std::string& key) const;
-    /// Stores an integer and writes the file; returns false (and logs) if the write failed.
+    /// True if the key holds an integer.
+    bool HoldsInt(const std::string& key) const;
+    /// Stores an integer and writes the file (not when the value is already stored); returns
+    /// false (and logs) if the write failed or the file is left untouched (see above).
     bool SetInt(const std::string& key, int32_t value);
     /// Stores a text and writes the file; returns false (and logs) if the write failed or if
-    /// the key or text is not valid UTF-8 (then nothing is stored).
+    /// the key or text is not valid UTF-8 or the text is longer than kMaxTextBytes (then nothing
+    /// is stored).
     bool SetString(const std::string& key, const std::string& value);
     /// Removes a key and writes the file; true without writing if the key was not there.
     bool DeleteKey(const std::string& key);
@@ -55,6 +65,10 @@ public:
     static std::filesystem::path DataDirectory(const std::filesystem::path& override = {});
     /// File name of the store inside the data directory.
     static constexpr const char* kFileName = "preferences.json";
+    /// The longest text a value may hold: 1 MiB.
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+    /// The largest store file that is read: 256 MiB.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
 private:
     using Value = std::variant<int32_t, std::string>;
@@ -64,10 +78,14 @@ private:
     bool Save();
     bool Set(const std::string& key, Value value);
     void MoveAside(const std::string& problem);
+    std::optional<std::filesystem::path> KeepAside();
     void RemoveStaleTemporaries() const;
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    bool readOnly_ = false; // the file could not be read or kept aside: never write over it
+    bool unsaved_ = false;  // memory holds changes the file does not
+    std::string asideError_;
 };
 
 } // namespace engine

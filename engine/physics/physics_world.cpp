@@ -1,8 +1,10 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/io/log.h"
 
 namespace engine {
 namespace {
@@ -33,8 +35,19 @@ std::size_t PhysicsWorld::colliderCount() const {
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Ray ray, float maxDistance, LayerMask layerMask,
                                                 TriggerQuery triggers) const {
+    // Rays are built from pointer positions and camera data that come from outside; a zero,
+    // infinite or NaN direction hits nothing, with one log line, rather than ending the game.
     const float len = glm::length(ray.direction);
-    NB_ASSERT(len > 0, "a ray needs a direction");
+    if (!(len > 0) || !std::isfinite(len) || !std::isfinite(ray.origin.x) ||
+        !std::isfinite(ray.origin.y) || !std::isfinite(ray.origin.z)) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            Log::Warning("PhysicsWorld: a ray with no usable direction or origin was cast (from "
+                         "an off-screen pointer or a degenerate camera); it hits nothing");
+        }
+        return std::nullopt;
+    }
     ray.direction /= len;
     if (!(maxDistance >= 0)) return std::nullopt;
 

@@ -47,7 +47,8 @@ public:
 
     /// The nearest collider that `ray` enters within `maxDistance` world units, among enabled
     /// colliders on active objects whose layer is in `layerMask`; ties go to the collider
-    /// created first. `ray.direction` need not be unit length but must not be zero.
+    /// created first. `ray.direction` need not be unit length; a zero or non-finite direction or
+    /// origin hits nothing (logged once).
     std::optional<RaycastHit> Raycast(Ray ray,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       LayerMask layerMask = kAllLayers,

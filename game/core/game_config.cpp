@@ -3,6 +3,9 @@
 #include "engine/io/asset_database.h"
 #include "game/level/level.h"
 
+#include <initializer_list>
+#include <string>
+
 NB_FIELDS(WiggleAnimationProperties, NB_FIELD(playerXMaxRotation),
           NB_FIELD(playerXRotationDuration), NB_FIELD(playerZMaxRotation),
           NB_FIELD(playerZRotationDuration), NB_FIELD(enemyXMaxRotation),
@@ -38,8 +41,119 @@ NB_FIELDS(GameConfig, NB_GROUP("Main properties:"), NB_FIELD(spawnTimerAdditiona
           NB_FIELD(gunPunchAnimDuration), NB_GROUP("Project properties:"),
           NB_FIELD(levelContainerAsset), NB_FIELD(shipData))
 
+namespace {
+
+// Bounds a value must keep to mean anything in play: no negative durations (tweens and timers
+// cannot run backwards), no negative or absurd speeds and sizes, distances within the world.
+constexpr float kMaxSeconds = 3600.0f;
+constexpr float kMaxSpeed = 10000.0f;
+constexpr float kMaxDistance = 1.0e6f;
+constexpr float kMaxScale = 1000.0f;
+constexpr std::int32_t kMaxUnits = 100000;
+
+struct FloatBound {
+    const char* name;
+    float value;
+    float min;
+    float max;
+    const char* meaning;
+};
+
+engine::Result<void> CheckBounds(const engine::JsonReader& fields,
+                                 std::initializer_list<FloatBound> bounds) {
+    for (const FloatBound& b : bounds)
+        if (!(b.value >= b.min && b.value <= b.max))
+            return fields.Field(b.name).Error(
+                std::string(b.name) + " must lie within " + engine::FormatFloat(b.min) + ".." +
+                engine::FormatFloat(b.max) + " (found " + engine::FormatFloat(b.value) +
+                "): it is " + b.meaning);
+    return {};
+}
+
+} // namespace
+
 engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
                                               const engine::JsonReader& fields) {
+    const char* kSeconds = "a duration in seconds";
+    const char* kSpeed = "a speed";
+    const char* kPlace = "a distance or position in world or UI units";
+    const WiggleAnimationProperties& w = config.wiggleAnimationProperties;
+    if (auto r = CheckBounds(
+            fields.Field("wiggleAnimationProperties"),
+            {{"playerXMaxRotation", w.playerXMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
+             {"playerXRotationDuration", w.playerXRotationDuration, 0.0f, kMaxSeconds, kSeconds},
+             {"playerZMaxRotation", w.playerZMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
+             {"playerZRotationDuration", w.playerZRotationDuration, 0.0f, kMaxSeconds, kSeconds},
+             {"enemyXMaxRotation", w.enemyXMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
+             {"enemyXRotationDuration", w.enemyXRotationDuration, 0.0f, kMaxSeconds, kSeconds},
+             {"enemyZMaxRotation", w.enemyZMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
+             {"enemyZRotationDuration", w.enemyZRotationDuration, 0.0f, kMaxSeconds, kSeconds}});
+        !r)
+        return r;
+    const GameConfig& c = config;
+    if (auto r = CheckBounds(
+            fields,
+            {{"spawnTimerAdditionalUnitInBase", c.spawnTimerAdditionalUnitInBase, 0.0f, kMaxSeconds,
+              kSeconds},
+             {"flashDuration", c.flashDuration, 0.0f, kMaxSeconds, kSeconds},
+             {"holdOnGunTimeThreshold", c.holdOnGunTimeThreshold, 0.0f, kMaxSeconds, kSeconds},
+             {"delayBeforeResultWin", c.delayBeforeResultWin, 0.0f, kMaxSeconds, kSeconds},
+             {"delayBeforeResultLose", c.delayBeforeResultLose, 0.0f, kMaxSeconds, kSeconds},
+             {"checkpointSpeed", c.checkpointSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"checkpointActivateZPos", c.checkpointActivateZPos, -kMaxDistance, kMaxDistance,
+              kPlace},
+             {"checkpointDestroyZPos", c.checkpointDestroyZPos, -kMaxDistance, kMaxDistance,
+              kPlace},
+             {"UICheckpointOffset", c.UICheckpointOffset, -kMaxDistance, kMaxDistance, kPlace},
+             {"checkpointTextMovementDuration", c.checkpointTextMovementDuration, 0.0f, kMaxSeconds,
+              kSeconds},
+             {"checkpointTextYPosDistance", c.checkpointTextYPosDistance, -kMaxDistance,
+              kMaxDistance, kPlace},
+             {"shotDistance", c.shotDistance, 0.0f, kMaxDistance, kPlace},
+             {"playerStartShotDelay", c.playerStartShotDelay, 0.0f, kMaxSeconds, kSeconds},
+             {"enemyStartShotDelay", c.enemyStartShotDelay, 0.0f, kMaxSeconds, kSeconds},
+             {"gunRotationToStartPositionSpeed", c.gunRotationToStartPositionSpeed, 0.0f, kMaxSpeed,
+              kSpeed},
+             {"sideShipsStartAngle", c.sideShipsStartAngle, -360.0f, 360.0f, "an angle in degrees"},
+             {"shipsToIdentityAngleSpeedMult", c.shipsToIdentityAngleSpeedMult, 0.0f, kMaxSpeed,
+              "a multiplier of a turn's duration"},
+             {"enemyDistanceMinSpeed", c.enemyDistanceMinSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"enemyDistanceSpeedDecreasingMult", c.enemyDistanceSpeedDecreasingMult, 0.0f,
+              kMaxSpeed, "a rate per second"},
+             {"enemySuicideMinSpeed", c.enemySuicideMinSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"enemySuicideSpeedDecreasingMult", c.enemySuicideSpeedDecreasingMult, 0.0f, kMaxSpeed,
+              "a rate per second"},
+             {"enemySuicideBoomDistance", c.enemySuicideBoomDistance, 0.0f, kMaxDistance, kPlace},
+             {"enemySuicideSideAdditionalDistance", c.enemySuicideSideAdditionalDistance,
+              -kMaxDistance, kMaxDistance, kPlace},
+             {"markerAdditionalDelay", c.markerAdditionalDelay, 0.0f, kMaxDistance,
+              "a distance the marker's run is lengthened by"},
+             {"markerStartScale", c.markerStartScale, 0.0f, kMaxScale, "a scale factor"},
+             {"markerEndScale", c.markerEndScale, 0.0f, kMaxScale, "a scale factor"},
+             {"waterNormalMovementSpeed", c.waterNormalMovementSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"waterSlowMovementSpeed", c.waterSlowMovementSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"waterSpeedChangingSpeed", c.waterSpeedChangingSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"bulletSpeed", c.bulletSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"runningUnitSpeed", c.runningUnitSpeed, 0.0f, kMaxSpeed, kSpeed},
+             {"runningUnitSpawnTimer", c.runningUnitSpawnTimer, 0.0f, kMaxSeconds, kSeconds},
+             {"unitPunchAnimPower", c.unitPunchAnimPower, -kMaxScale, kMaxScale, "a punch size"},
+             {"unitPunchAnimDuration", c.unitPunchAnimDuration, 0.0f, kMaxSeconds, kSeconds},
+             {"dottedLineRotationSpeed", c.dottedLineRotationSpeed, -kMaxSpeed, kMaxSpeed,
+              "a turn rate in degrees per second"},
+             {"gunPunchAnimPower", c.gunPunchAnimPower, -kMaxScale, kMaxScale, "a punch size"},
+             {"gunPunchAnimDuration", c.gunPunchAnimDuration, 0.0f, kMaxSeconds, kSeconds}});
+        !r)
+        return r;
+    const std::pair<const char*, std::int32_t> counts[] = {
+        {"additionalUnitsToSpawn", c.additionalUnitsToSpawn},
+        {"middleGunUnits", c.middleGunUnits},
+        {"bigGunUnits", c.bigGunUnits}};
+    for (const auto& [name, value] : counts)
+        if (value < 0 || value > kMaxUnits)
+            return fields.Field(name).Error(std::string(name) + " must lie within 0.." +
+                                            std::to_string(kMaxUnits) + " (found " +
+                                            std::to_string(value) + "): it is a number of units");
+
     const std::pair<const char*, float> gunSpeeds[] = {{"smallGunSpeed", config.smallGunSpeed},
                                                        {"middleGunSpeed", config.middleGunSpeed},
                                                        {"bigGunSpeed", config.bigGunSpeed}};
@@ -48,6 +162,10 @@ engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
             return fields.Field(name).Error(
                 std::string(name) + " must be greater than 0 (found " + engine::FormatFloat(value) +
                 "): a gun's fire animation runs at 1 / this value of its speed");
+        else if (!(value <= kMaxSpeed))
+            return fields.Field(name).Error(std::string(name) + " must be at most " +
+                                            engine::FormatFloat(kMaxSpeed) + " (found " +
+                                            engine::FormatFloat(value) + ")");
 
     if (!config.levelContainerAsset || !config.shipData) return {};
     const auto& levels = config.levelContainerAsset->levels;

@@ -1,6 +1,8 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -35,6 +37,27 @@ engine::PreferenceStore& OwnStore() {
     return store;
 }
 engine::PreferenceStore* gameStore = nullptr;
+
+// A stored level counter, or `fallback` when there is none. A value of the wrong kind or out of
+// the range the game can show is replaced, with one log line, rather than trusted.
+int32_t ReadCounter(const engine::PreferenceStore& store, const char* key, int32_t fallback) {
+    if (!store.HasKey(key)) return fallback;
+    if (!store.HoldsInt(key)) {
+        engine::Log::Error(std::string("GameManager: the stored \"") + key +
+                           "\" holds text, not a level number; starting from " +
+                           std::to_string(fallback) + " and storing that");
+        return fallback;
+    }
+    const int32_t value = store.GetInt(key, fallback);
+    const int32_t kept =
+        std::clamp(value, -GameManager::kMaxLevelCounter, GameManager::kMaxLevelCounter);
+    if (kept != value)
+        engine::Log::Error(
+            std::string("GameManager: the stored \"") + key + "\" is " + std::to_string(value) +
+            ", outside -" + std::to_string(GameManager::kMaxLevelCounter) + ".." +
+            std::to_string(GameManager::kMaxLevelCounter) + "; using " + std::to_string(kept));
+    return kept;
+}
 
 // The AudioPlayer on the first child of `manager`'s object, or null.
 AudioPlayer* FirstChildAudioPlayer(const GameManager& manager) {
@@ -109,11 +132,15 @@ void GameManager::OnCreate() {
         // A game manager survives from an earlier load: this one only sets up its scene.
         scene().Destroy(gameObject());
     } else {
-        loopLevels = store.GetInt(kCurrentLoopLevelKey, loopLevels);
-        currentLevel = store.GetInt(kCurrentLevelKey, currentLevel);
+        loopLevels = ReadCounter(store, kCurrentLoopLevelKey, loopLevels);
+        currentLevel = ReadCounter(store, kCurrentLevelKey, currentLevel);
         instance = this;
         scene().KeepAcrossLoads(gameObject());
     }
+    // A won level adds one to the counters; they stay where the HUD can show them (and where
+    // "+ 1" cannot overflow).
+    currentLevel = std::clamp(currentLevel, -kMaxLevelCounter, kMaxLevelCounter);
+    loopLevels = std::clamp(loopLevels, -kMaxLevelCounter, kMaxLevelCounter);
     Init();
     // At every load: the counters as the previous scene left them, with any pass increment.
     store.SetInt(kCurrentLoopLevelKey, loopLevels);

@@ -41,6 +41,8 @@ public:
     /// Preference keys of the level counters.
     static constexpr const char* kCurrentLevelKey = "CurrentLevel";
     static constexpr const char* kCurrentLoopLevelKey = "CurrentLoopLevel";
+    /// The largest magnitude a level counter keeps (level and pass numbers shown are one more).
+    static constexpr int32_t kMaxLevelCounter = 999'999'999;
     /// Frame pacing fixed at boot.
     static constexpr int kTargetFrameRate = 300;
 

@@ -3,6 +3,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/io/log.h"
+
+#include <string>
 
 NB_DEFINE_COMPONENT(Level)
 NB_DEFINE_COMPONENT(TestLevel)
@@ -24,6 +27,11 @@ const char* GunFlag(GunPlacement lane) {
     }
     return "hasRightGun";
 }
+
+// Bounds beyond which a wave's numbers mean nothing in play.
+constexpr float kMaxShipSpeed = 10000.0f;
+constexpr float kMaxStartDelay = 3600.0f;
+constexpr std::int32_t kMaxUnits = 100000;
 
 } // namespace
 
@@ -59,6 +67,11 @@ engine::Result<void> Level::ValidateData(const Level& level, const engine::JsonR
         engine::JsonReader waveReader = waves.Index(i);
         const std::string label = "wave " + std::to_string(i + 1);
         bool anyShip = false;
+        if (wave.playerUnits < 0 || wave.playerUnits > kMaxUnits)
+            return waveReader.Field("playerUnits")
+                .Error("playerUnits must lie within 0.." + std::to_string(kMaxUnits) + " (found " +
+                       std::to_string(wave.playerUnits) +
+                       "): it is the number of units added to the player's base");
         for (GunPlacement lane : kAllLanes) {
             const std::vector<ShipSettings>& ships = LineOf(wave, lane).ships;
             engine::JsonReader lineReader = waveReader.Field(LineFieldName(lane));
@@ -70,14 +83,36 @@ engine::Result<void> Level::ValidateData(const Level& level, const engine::JsonR
                     GunFlag(lane) + " is false); move the ships or give the level that gun");
             for (std::size_t j = 0; j < ships.size(); ++j) {
                 anyShip = true;
-                if (!(ships[j].movementSpeed > 0.0f))
-                    return lineReader.Field("ships")
-                        .Index(j)
-                        .Field("movementSpeed")
+                const ShipSettings& ship = ships[j];
+                engine::JsonReader shipReader = lineReader.Field("ships").Index(j);
+                if (!(ship.movementSpeed > 0.0f))
+                    return shipReader.Field("movementSpeed")
                         .Error("movementSpeed must be greater than 0 (found " +
-                               engine::FormatFloat(ships[j].movementSpeed) +
+                               engine::FormatFloat(ship.movementSpeed) +
                                "): the ship would never arrive, and its lane marker and its "
                                "turn last (distance / speed) seconds");
+                if (!(ship.movementSpeed <= kMaxShipSpeed))
+                    return shipReader.Field("movementSpeed")
+                        .Error("movementSpeed must be at most " +
+                               engine::FormatFloat(kMaxShipSpeed) + " units per second (found " +
+                               engine::FormatFloat(ship.movementSpeed) + ")");
+                if (!(ship.startDelay >= 0.0f && ship.startDelay <= kMaxStartDelay))
+                    return shipReader.Field("startDelay")
+                        .Error("startDelay must lie within 0.0.." +
+                               engine::FormatFloat(kMaxStartDelay) + " seconds (found " +
+                               engine::FormatFloat(ship.startDelay) +
+                               "): it is how long the ship waits before it sets off");
+                if (ship.HP > kMaxUnits)
+                    return shipReader.Field("HP").Error("HP must be at most " +
+                                                        std::to_string(kMaxUnits) + " (found " +
+                                                        std::to_string(ship.HP) + ")");
+                // A ship without units loads (it falls to the first shot) but is rarely meant.
+                if (ship.HP <= 0)
+                    engine::Log::Warning(
+                        shipReader.Field("HP")
+                            .Error("HP is " + std::to_string(ship.HP) +
+                                   ": the ship has no units and falls to the first shot")
+                            .ToString());
             }
         }
         if (!anyShip)

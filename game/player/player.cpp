@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/io/log.h"
 #include "engine/physics/camera.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/player_gun.h"
@@ -11,6 +12,9 @@
 #include "game/level/level.h"
 #include "game/player/player_fields.h"
 #include "game/player/player_ship_base.h"
+#include "game/world/water_rocking.h"
+
+#include <string>
 
 NB_DEFINE_COMPONENT(Player, NB_METHOD(Player, SetIsHolding), NB_METHOD(Player, ProcessHolding))
 NB_FIELDS(Player, NB_FIELD(layerMaskBlock), NB_FIELD(guns), NB_FIELD(playerShipBase),
@@ -43,25 +47,22 @@ void Player::RemoveMissingGuns() {
 void Player::StartShipWaterShaking() {
     if (!gameConfig_) return;
     const WiggleAnimationProperties& w = gameConfig_->wiggleAnimationProperties;
-    engine::Transform& node = transform();
-    node.SetRotation(node.rotation() *
-                     engine::EulerToQuat({-w.playerXMaxRotation, 0, -w.playerZMaxRotation}));
-
-    rollSequence_ = engine::MakeSequence(node);
-    rollSequence_
-        .Append(
-            engine::LocalRotateBy(node, {0, 0, w.playerZMaxRotation}, w.playerZRotationDuration))
-        .Append(
-            engine::LocalRotateBy(node, {0, 0, -w.playerZMaxRotation}, w.playerZRotationDuration))
-        .SetLoops(engine::kEndlessLoops);
-
-    pitchSequence_ = engine::MakeSequence(node);
-    pitchSequence_
-        .Append(
-            engine::LocalRotateBy(node, {w.playerXMaxRotation, 0, 0}, w.playerXRotationDuration))
-        .Append(
-            engine::LocalRotateBy(node, {-w.playerXMaxRotation, 0, 0}, w.playerXRotationDuration))
-        .SetLoops(engine::kEndlessLoops);
+    // A configuration that skipped its check may hold a duration of 0 or less: that axis keeps
+    // still, said once a run.
+    static bool warned[2] = {false, false};
+    RockOnTheWater(transform(),
+                   {w.playerXMaxRotation, w.playerXRotationDuration, w.playerZMaxRotation,
+                    w.playerZRotationDuration},
+                   rollSequence_, pitchSequence_, [](char axis) {
+                       bool& once = warned[axis == 'x' ? 0 : 1];
+                       if (once) return;
+                       once = true;
+                       engine::Log::Warning(
+                           std::string("GameConfig.wiggleAnimationProperties.player") +
+                           static_cast<char>(axis - 'a' + 'A') +
+                           "RotationDuration must be above 0 for the player's ship to rock on "
+                           "that axis; the axis stays still");
+                   });
 }
 
 void Player::OnUpdate() {

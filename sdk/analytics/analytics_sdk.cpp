@@ -37,16 +37,37 @@ void SyncDirectory(const std::filesystem::path& directory) {
     ::close(fd);
 }
 
+// The length of `fd`'s contents up to and including its last newline: what is left once a torn
+// last line (a process killed during its write) is cut off. -1 if the file cannot be read.
+off_t CompleteLength(int fd, off_t size) {
+    char buffer[4096];
+    off_t end = size;
+    while (end > 0) {
+        const off_t start = end > off_t(sizeof buffer) ? end - off_t(sizeof buffer) : 0;
+        const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(end - start), start);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != end - start) return -1;
+        for (ssize_t i = n; i > 0; --i)
+            if (buffer[i - 1] == '\n') return start + i;
+        end = start;
+    }
+    return 0;
+}
+
 // Appends `data` to `file` and flushes it to disk. On any failure the file is cut back to its
-// earlier length, so a later retry never leaves a half line or a duplicate. Returns an error
-// description, empty on success.
-std::string AppendDurably(const std::filesystem::path& file, const std::string& data) {
+// earlier length, so a later retry never leaves a half line or a duplicate. A torn last line
+// left by an earlier process is cut off first (its size goes to `tornBytes`), so the new events
+// never join it. Returns an error description, empty on success.
+std::string AppendDurably(const std::filesystem::path& file, const std::string& data,
+                          off_t& tornBytes) {
+    tornBytes = 0;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return "cannot create the folder: " + ec.message();
 
     bool existed = std::filesystem::exists(file, ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // O_NONBLOCK: a FIFO in the file's place must not hang the game; it is refused below.
+    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return std::strerror(errno);
 
     struct stat st {};
@@ -54,6 +75,20 @@ std::string AppendDurably(const std::filesystem::path& file, const std::string& 
         int err = errno;
         ::close(fd);
         return std::strerror(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return "it is not a regular file";
+    }
+    if (st.st_size > 0) {
+        const off_t complete = CompleteLength(fd, st.st_size);
+        if (complete < 0 || (complete < st.st_size && ::ftruncate(fd, complete) != 0)) {
+            int err = errno;
+            ::close(fd);
+            return std::string("cannot repair its torn last line: ") + std::strerror(err);
+        }
+        tornBytes = st.st_size - complete;
+        st.st_size = complete;
     }
     int err = WriteAll(fd, data);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
@@ -112,7 +147,12 @@ bool AnalyticsSdk::SendEventsBuffer() {
         data += '\n';
     }
     const auto file = EventsFile();
-    std::string error = AppendDurably(file, data);
+    off_t tornBytes = 0;
+    std::string error = AppendDurably(file, data, tornBytes);
+    if (tornBytes > 0)
+        engine::Log::Warning("Analytics: the last line of " + file.string() + " was torn (" +
+                             std::to_string(tornBytes) +
+                             " bytes of an event whose write was cut off); removed it");
     if (!error.empty()) {
         if (!failureLogged_) {
             engine::Log::Error("Analytics: cannot write " + file.string() + " (" + error + "); " +

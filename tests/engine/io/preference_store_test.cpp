@@ -11,8 +11,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,14 +153,8 @@ TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideLoggedAndDefaultsUsed) {
         {"no version", "{\"values\":{}}", "\"version\""},
         {"newer version", "{\"version\":2,\"values\":{}}", "\"version\" is 2"},
         {"no values", "{\"version\":1}", "\"values\""},
-        {"int as string", R"({"version":1,"values":{"k":{"int":"3"}}})", "not an integer"},
-        {"fractional int", R"({"version":1,"values":{"k":{"int":3.5}}})", "not an integer"},
-        {"int too big", R"({"version":1,"values":{"k":{"int":2147483648}}})", "32-bit"},
-        {"int too small", R"({"version":1,"values":{"k":{"int":-2147483649}}})", "32-bit"},
-        {"text not string", R"({"version":1,"values":{"k":{"text":5}}})", "not a string"},
-        {"both kinds", R"({"version":1,"values":{"k":{"int":1,"text":"a"}}})", "one member"},
-        {"unknown kind", R"({"version":1,"values":{"k":{"float":1}}})", "neither"},
-        {"bare value", R"({"version":1,"values":{"k":3}})", "one member"},
+        {"values not an object", R"({"version":1,"values":[1]})", "\"values\""},
+        {"huge version", R"({"version":1e400,"values":{}})", "\"version\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +179,185 @@ TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideLoggedAndDefaultsUsed) {
         ASSERT_TRUE(store.SetInt("k", 2));
         EXPECT_EQ(PreferenceStore(File()).GetInt("k"), 2);
     }
+}
+
+TEST_F(PreferenceStoreTest, ABadEntryIsDroppedAloneAndTheOriginalKeptAside) {
+    struct Case {
+        const char* name;
+        std::string entry; // the value of "values"."k"
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"int as string", R"({"int":"x"})", "not an integer"},
+        {"fractional int", R"({"int":3.5})", "not an integer"},
+        {"int too big", R"({"int":2147483648})", "32-bit"},
+        {"int too small", R"({"int":-2147483649})", "32-bit"},
+        {"no double holds it", R"({"int":1e400})", "not an integer"},
+        {"no double holds it, negative", R"({"int":-1e309})", "not an integer"},
+        {"a 400-digit integer", "{\"int\":" + std::string(400, '9') + "}", "not an integer"},
+        {"text not string", R"({"text":5})", "not a string"},
+        {"text too long",
+         "{\"text\":\"" + std::string(PreferenceStore::kMaxTextBytes + 1, 'a') + "\"}",
+         "bytes, more than"},
+        {"both kinds", R"({"int":1,"text":"a"})", "one member"},
+        {"unknown kind", R"({"float":1})", "neither"},
+        {"bare value", "3", "one member"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string content = R"({"version":1,"values":{"CurrentLevel":{"int":3},"k":)" +
+                                    c.entry + R"(,"t":{"text":"kept \"1e400\""}}})";
+        WriteText(File(), content);
+
+        LogCapture log;
+        PreferenceStore store(File());
+        EXPECT_EQ(store.GetInt("CurrentLevel"), 3);
+        EXPECT_EQ(store.GetString("t"), "kept \"1e400\"");
+        EXPECT_FALSE(store.HasKey("k"));
+
+        const fs::path aside = File().string() + ".corrupt-1";
+        ASSERT_EQ(log.Lines().size(), 1u);
+        const std::string& line = log.Lines()[0];
+        EXPECT_NE(line.find(File().string()), std::string::npos) << line;
+        EXPECT_NE(line.find("\"values\".\"k\""), std::string::npos) << line;
+        EXPECT_NE(line.find(aside.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(c.problem), std::string::npos) << line.substr(0, 300);
+        EXPECT_EQ(ReadText(aside), content) << "the original is kept as it was";
+
+        // The salvaged store is on disk already: the next start reads it without a word.
+        log.Clear();
+        PreferenceStore next(File());
+        EXPECT_EQ(next.GetInt("CurrentLevel"), 3);
+        EXPECT_EQ(next.GetString("t"), "kept \"1e400\"");
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(FilesWith(".corrupt-").size(), 1u);
+    }
+}
+
+TEST_F(PreferenceStoreTest, SeveralBadEntriesGetOneLineEachAndOneCopyAside) {
+    WriteText(File(), R"({"version":1,"values":{"a":{"int":"x"},"CurrentLevel":{"int":7},)"
+                      R"("b":{"text":1}}})");
+    LogCapture log;
+    PreferenceStore store(File());
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 7);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_TRUE(log.Contains("\"values\".\"a\""));
+    EXPECT_TRUE(log.Contains("\"values\".\"b\""));
+    EXPECT_EQ(FilesWith(".corrupt-").size(), 1u);
+}
+
+TEST_F(PreferenceStoreTest, AnOutOfRangeNumberOutsideTheValuesIsIgnored) {
+    const std::string content =
+        R"({"version":1,"extra":{"x":-1e309,"y":[1e400]},"values":{"CurrentLevel":{"int":4}}})";
+    WriteText(File(), content);
+    LogCapture log;
+    PreferenceStore store(File());
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(ReadText(File()), content);
+}
+
+// Runs `check` as a user that is not root (root reads every file whatever its mode): in a child
+// that drops to "nobody" when this process is root. Returns the check's result.
+bool AsUnprivilegedUser(const std::function<bool()>& check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PreferenceStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const std::string progress = R"({"version":1,"values":{"CurrentLevel":{"int":12}}})";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"permission denied",
+         [&](const fs::path& f) {
+             WriteText(f, progress);
+             fs::permissions(f, fs::perms::none);
+             // The folder must let the other user reach the file at all.
+             fs::permissions(f.parent_path(), fs::perms::all);
+         },
+         "Permission denied"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "FIFO"},
+        {"larger than allowed",
+         [&](const fs::path& f) {
+             WriteText(f, progress);
+             fs::resize_file(f, PreferenceStore::kMaxFileBytes + 1); // sparse, cheap
+         },
+         "bytes allowed"},
+        {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "character device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make(File());
+        const auto before = fs::symlink_status(File()).type();
+        const auto sizeBefore = fs::is_regular_file(File()) ? fs::file_size(File()) : 0;
+
+        EXPECT_TRUE(AsUnprivilegedUser([&] {
+            LogCapture log;
+            PreferenceStore store(File());
+            bool ok = store.GetInt("CurrentLevel", -1) == -1;
+            ok = ok && log.Lines().size() == 1 && log.Contains(c.problem) &&
+                 log.Contains("left untouched");
+            // The game plays on in memory, without a log line for every change.
+            ok = ok && !store.SetInt("CurrentLevel", 0) && store.GetInt("CurrentLevel") == 0;
+            ok = ok && log.Lines().size() == 1;
+            if (!ok)
+                for (const auto& l : log.Lines())
+                    std::fprintf(stderr, "%s\n", l.c_str());
+            return ok;
+        }));
+        EXPECT_EQ(fs::symlink_status(File()).type(), before);
+        if (before == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(File()), sizeBefore);
+            if (std::string(c.name) == "permission denied") {
+                fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+                EXPECT_EQ(ReadText(File()), progress) << "the player's progress is still there";
+            }
+        }
+        EXPECT_TRUE(FilesWith(".corrupt-").empty());
+    }
+}
+
+TEST_F(PreferenceStoreTest, StoringTheValueAlreadyStoredWritesNothing) {
+    PreferenceStore store(File());
+    const std::string big(200000, 'x');
+    ASSERT_TRUE(store.SetString("lastLevelStartParams", big));
+    ASSERT_TRUE(store.SetInt("CurrentLevel", 5));
+    struct stat before {};
+    ASSERT_EQ(::stat(File().c_str(), &before), 0);
+    EXPECT_TRUE(store.SetString("lastLevelStartParams", big));
+    EXPECT_TRUE(store.SetInt("CurrentLevel", 5));
+    EXPECT_TRUE(store.DeleteKey("absent"));
+    struct stat after {};
+    ASSERT_EQ(::stat(File().c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "every write renames a new file into place";
+    ASSERT_TRUE(store.SetInt("CurrentLevel", 6));
+    ASSERT_EQ(::stat(File().c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+}
+
+TEST_F(PreferenceStoreTest, ATextLongerThanTheLimitIsRefused) {
+    PreferenceStore store(File());
+    ASSERT_TRUE(store.SetString("t", "kept"));
+    LogCapture log;
+    EXPECT_FALSE(store.SetString("t", std::string(PreferenceStore::kMaxTextBytes + 1, 'a')));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(PreferenceStore(File()).GetString("t"), "kept");
 }
 
 TEST_F(PreferenceStoreTest, EarlierCorruptCopiesAreNeverOverwritten) {

@@ -353,3 +353,47 @@ TEST_F(GameConfigTest, CheckFailsOnEachBadFixtureWithAClearMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameConfigTest, ValuesOutsideTheirRangeAreRefusedWithFileLineAndPath) {
+    engine::AssetDatabase db(NB_ASSETS_DIR);
+    const struct {
+        const char* fields;
+        const char* path;
+        const char* words;
+    } cases[] = {
+        {R"({"wiggleAnimationProperties": {"playerXRotationDuration": -0.5}})",
+         "fields.wiggleAnimationProperties.playerXRotationDuration",
+         "must lie within 0.0..3600.0 (found -0.5): it is a duration in seconds"},
+        {R"({"wiggleAnimationProperties": {"enemyZRotationDuration": -1}})",
+         "fields.wiggleAnimationProperties.enemyZRotationDuration", "found -1.0"},
+        {R"({"flashDuration": -0.1})", "fields.flashDuration", "a duration in seconds"},
+        {R"({"bulletSpeed": 1e30})", "fields.bulletSpeed", "it is a speed"},
+        {R"({"waterNormalMovementSpeed": -0.5})", "fields.waterNormalMovementSpeed", "speed"},
+        {R"({"markerEndScale": 1e30})", "fields.markerEndScale", "a scale factor"},
+        {R"({"checkpointActivateZPos": 1e30})", "fields.checkpointActivateZPos", "distance"},
+        {R"({"middleGunUnits": -5})", "fields.middleGunUnits", "must lie within 0..100000"},
+        {R"({"additionalUnitsToSpawn": 2000000000})", "fields.additionalUnitsToSpawn",
+         "a number of units"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string doc =
+            std::string("{\"kind\": \"asset\", \"type\": \"GameConfig\",\n \"fields\": ") +
+            c.fields + "}";
+        auto a = db.ParseAsset(doc, "config.json");
+        ASSERT_FALSE(a.ok());
+        EXPECT_EQ(a.error().file, "config.json");
+        EXPECT_EQ(a.error().line, 2);
+        EXPECT_EQ(a.error().jsonPath, c.path) << a.error().ToString();
+        EXPECT_NE(a.error().message.find(c.words), std::string::npos) << a.error().ToString();
+    }
+    // Zero durations are the designed way to keep an axis still.
+    auto still = db.ParseAsset(R"({"kind": "asset", "type": "GameConfig", "fields":
+        {"wiggleAnimationProperties": {"playerXRotationDuration": 0, "enemyXRotationDuration": 0}}})",
+                               "config.json");
+    EXPECT_TRUE(still.ok()) << still.error().ToString();
+}
+
+} // namespace

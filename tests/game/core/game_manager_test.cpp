@@ -4,6 +4,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/gfx/render_settings.h"
+#include "engine/io/log.h"
 #include "flow_fixture.h"
 #include "game/core/audio_player.h"
 #include "game/core/stage_manager.h"
@@ -115,6 +116,42 @@ TEST_F(GameManagerTest, SelectionWalksTheListAndLoopsIt) {
         EXPECT_EQ(StoredLoop(), c.loopAfter);
         EXPECT_EQ(StoredLevel(), c.storedLevel);
     }
+}
+
+TEST_F(GameManagerTest, StoredCountersBeyondWhatTheGameShowsAreBroughtBackWithALogLine) {
+    struct Case {
+        int32_t storedLevel, storedLoop;
+        int32_t level, loop; // the counters after the boot, stored as well
+        const char* why;
+    };
+    const Case cases[] = {
+        {INT32_MAX, 0, GameManager::kMaxLevelCounter, 0, "the largest integer cannot overflow"},
+        {INT32_MIN, 0, -GameManager::kMaxLevelCounter, 0, "nor the smallest"},
+        {5, INT32_MAX, 5, GameManager::kMaxLevelCounter, "the pass counter too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RestartProcess();
+        SetLevelCount(10);
+        store->SetInt("CurrentLevel", c.storedLevel);
+        store->SetInt("CurrentLoopLevel", c.storedLoop);
+        engine::LogCapture log;
+        Boot();
+        EXPECT_TRUE(log.Contains("outside"));
+        EXPECT_EQ(GameManager::currentLevel, c.level);
+        EXPECT_EQ(StoredLevel(), c.level);
+        EXPECT_GE(GameManager::loadLevelIndex, 0);
+        EXPECT_LT(GameManager::loadLevelIndex, 10);
+    }
+}
+
+TEST_F(GameManagerTest, ALevelStoredAsTextIsReplacedWithALogLine) {
+    RestartProcess();
+    store->SetString("CurrentLevel", "3");
+    engine::LogCapture log;
+    Boot();
+    EXPECT_TRUE(log.Contains("\"CurrentLevel\" holds text"));
+    EXPECT_EQ(StoredLevel(), 0);
 }
 
 TEST_F(GameManagerTest, WinsAdvanceThroughTheListAndEveryBootStoresTheCounters) {

@@ -212,6 +212,19 @@ const RuleCase kRules[] = {
     {"ship that moves backwards",
      R"({"levelSpawner": "spawner.json", "subLevels": [{"lineLeft": {"ships": [{"movementSpeed": -1.5}]}}]})",
      "components[0].fields.subLevels[0].lineLeft.ships[0].movementSpeed", "found -1.5"},
+    {"ship faster than anything can be seen",
+     R"({"levelSpawner": "spawner.json", "subLevels": [{"lineLeft": {"ships": [{"movementSpeed": 1e30}]}}]})",
+     "components[0].fields.subLevels[0].lineLeft.ships[0].movementSpeed", "must be at most"},
+    {"ship that starts before it is made",
+     R"({"levelSpawner": "spawner.json", "subLevels": [{"lineLeft": {"ships": [{"startDelay": -0.5}]}}]})",
+     "components[0].fields.subLevels[0].lineLeft.ships[0].startDelay",
+     "startDelay must lie within 0.0..3600.0 seconds (found -0.5)"},
+    {"negative units for the player",
+     R"({"levelSpawner": "spawner.json", "subLevels": [{"playerUnits": -4, "lineLeft": {"ships": [{}]}}]})",
+     "components[0].fields.subLevels[0].playerUnits", "playerUnits must lie within 0..100000"},
+    {"more hit points than units exist",
+     R"({"levelSpawner": "spawner.json", "subLevels": [{"lineLeft": {"ships": [{"HP": 2000000000}]}}]})",
+     "components[0].fields.subLevels[0].lineLeft.ships[0].HP", "HP must be at most"},
 };
 
 class LevelRuleTest : public LevelDataTest, public ::testing::WithParamInterface<RuleCase> {};
@@ -237,12 +250,16 @@ INSTANTIATE_TEST_SUITE_P(Rules, LevelRuleTest, ::testing::ValuesIn(kRules), [](c
 });
 
 TEST_F(LevelDataTest, HitPointsOfZeroOrBelowAreLegal) {
+    engine::LogCapture log;
     auto t = Db().ParseTemplate(
         R"({"kind": "template", "components": [{"type": "Level", "fields": {
             "levelSpawner": "spawner.json",
             "subLevels": [{"lineLeft": {"ships": [{"HP": 0}, {"HP": -3}]}}]}}]})",
         "level.json");
     EXPECT_TRUE(t.ok()) << t.error().ToString();
+    // They load, but the check says where they are: rarely meant.
+    EXPECT_TRUE(log.Contains("level.json:3:")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    EXPECT_TRUE(log.Contains("subLevels[0].lineLeft.ships[1].HP: HP is -3"));
 }
 
 TEST_F(LevelDataTest, LevelListAndShipTableRules) {
@@ -279,6 +296,8 @@ TEST_F(LevelDataTest, LevelListAndShipTableRules) {
          "fields.middleGunSpeed", "middleGunSpeed must be greater than 0"},
         {R"({"kind": "asset", "type": "GameConfig", "fields": {"bigGunSpeed": -0.5}})",
          "fields.bigGunSpeed", "bigGunSpeed must be greater than 0 (found -0.5)"},
+        {R"({"kind": "asset", "type": "GameConfig", "fields": {"bigGunSpeed": 1e30}})",
+         "fields.bigGunSpeed", "bigGunSpeed must be at most"},
         {R"({"kind": "asset", "type": "GameConfig", "fields": {"shipData": "levels.json"}})",
          "fields.shipData", "\"levels.json\" is a LevelContainer, not a ShipData"},
     };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -166,6 +168,41 @@ TEST_F(AnalyticsSdkTest, WriteCutShortLeavesTheFileAsItWas) {
     const auto lines = FileLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find(R"("event":"second")"), std::string::npos);
+}
+
+TEST_F(AnalyticsSdkTest, ATornLastLineIsCutOffBeforeTheNextSend) {
+    const std::string whole =
+        R"({"event":"rate_us","time":"2024-05-01T12:00:00.250Z","params":{}})";
+    const struct {
+        const char* name;
+        std::string before; // the file as a killed session left it
+        std::string kept;   // what survives of it
+        bool logged;
+    } cases[] = {
+        {"a torn event after whole ones", whole + "\n" + R"({"event":"level_fin)", whole + "\n",
+         true},
+        {"only a torn event", std::string(20000, 'x'), "", true}, // longer than one read
+        {"whole lines only", whole + "\n", whole + "\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / AnalyticsSdk::kFileName, std::ios::binary | std::ios::trunc)
+            << c.before;
+        engine::LogCapture log;
+        sdk.ReportEvent("rate_us", EventParameters{});
+        ASSERT_TRUE(sdk.SendEventsBuffer());
+        EXPECT_EQ(FileText(), c.kept + whole + "\n");
+        EXPECT_EQ(log.Contains("was torn"), c.logged);
+    }
+}
+
+TEST_F(AnalyticsSdkTest, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir / AnalyticsSdk::kFileName).c_str(), 0644), 0);
+    engine::LogCapture log;
+    sdk.ReportEvent("rate_us", EventParameters{});
+    EXPECT_FALSE(sdk.SendEventsBuffer());
+    EXPECT_TRUE(log.Contains("not a regular file"));
+    EXPECT_EQ(sdk.BufferedEventCount(), 1u);
 }
 
 TEST_F(AnalyticsSdkTest, WithoutDataDirectoryEventsStayBuffered) {
