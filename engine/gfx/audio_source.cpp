@@ -6,6 +6,8 @@
 #include "engine/core/runtime.h"
 #include "engine/io/log.h"
 
+#include "engine/io/json_out.h"
+
 namespace engine {
 
 NB_DEFINE_COMPONENT(AudioSource)
@@ -26,6 +28,13 @@ int AudioSource::PlayingCount() {
     const double now = time().unscaledTime;
     std::erase_if(voiceEnds_, [now](double end) { return end <= now; });
     return static_cast<int>(voiceEnds_.size());
+}
+
+Result<void> AudioSource::ValidateData(const AudioSource& source, const JsonReader& fields) {
+    if (!(source.volume >= 0.0f && source.volume <= 1.0f))
+        return fields.Field("volume").Error("volume goes from 0 to 1, found " +
+                                            FormatFloat(source.volume));
+    return {};
 }
 
 } // namespace engine

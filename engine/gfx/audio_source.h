@@ -27,6 +27,9 @@ public:
     /// True while any of its one-shots sounds.
     bool isPlaying() { return PlayingCount() > 0; }
 
+    /// The volume must lie in 0..1.
+    static Result<void> ValidateData(const AudioSource& source, const JsonReader& fields);
+
 private:
     std::vector<double> voiceEnds_; // unscaled end times of the voices started
 };

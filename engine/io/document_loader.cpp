@@ -1,5 +1,7 @@
 #include "engine/io/document_loader.h"
 
+#include <cmath>
+
 #include "engine/io/asset_database.h"
 #include "engine/io/type_registry.h"
 
@@ -29,7 +31,7 @@ void PrefixConfigures(TemplateNode& node, const std::string& prefix) {
     for (ComponentSpec& recipe : node.components) {
         if (!recipe.configure) continue;
         recipe.configure = [inner = std::move(recipe.configure), prefix](Component& c,
-                                                                     const BuildContext& b) {
+                                                                         const BuildContext& b) {
             PrefixedBuildContext scoped(b, prefix);
             inner(c, scoped);
         };
@@ -276,6 +278,14 @@ private:
         if (JsonReader p = r.Field("scale"); p.IsPresent()) {
             auto v = ReadVec3(p);
             if (!v) return v.error();
+            // Beyond this an object is a mistake (a typo in the exponent), and its transform's
+            // arithmetic would lose all precision.
+            constexpr float kMaxScale = 10000.0f;
+            for (float c : {v.value().x, v.value().y, v.value().z})
+                if (!(std::abs(c) <= kMaxScale))
+                    return p.Error("a scale goes from -" + FormatFloat(kMaxScale) + " to " +
+                                   FormatFloat(kMaxScale) + " on each axis, found " +
+                                   FormatFloat(c));
             node.scale = v.value();
         }
         return {};
@@ -423,8 +433,8 @@ private:
             JsonReader fields = c.Field("fields");
             auto set = ReadFields(TypeRegistry::FieldChain(*type), fields, ctx_);
             if (!set) return set.error();
-            recipe->configure = [inner = std::move(recipe->configure),
-                               s = std::move(set).value()](Component& comp, const BuildContext& b) {
+            recipe->configure = [inner = std::move(recipe->configure), s = std::move(set).value()](
+                                    Component& comp, const BuildContext& b) {
                 if (inner) inner(comp, b);
                 s(static_cast<void*>(&comp), b);
             };

@@ -99,4 +99,16 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspective(fieldOfView * kDeg2Rad, aspect, nearPlane, farPlane);
 }
 
+Result<void> Camera::ValidateData(const Camera& c, const JsonReader& fields) {
+    if (!(c.nearPlane > 0 && std::isfinite(c.nearPlane)))
+        return fields.Field("nearPlane")
+            .Error("the near plane must lie in front of the camera (above 0), found " +
+                   FormatFloat(c.nearPlane));
+    if (!(c.farPlane > c.nearPlane && std::isfinite(c.farPlane)))
+        return fields.Field("farPlane")
+            .Error("the far plane must lie beyond the near plane (" + FormatFloat(c.nearPlane) +
+                   "), found " + FormatFloat(c.farPlane));
+    return {};
+}
+
 } // namespace engine

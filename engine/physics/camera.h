@@ -51,6 +51,9 @@ public:
     /// The runtime's screen size in pixels.
     Vec2 screenSize() const;
 
+    /// A view the renderer can draw: a near plane above 0 and a far plane beyond it.
+    static Result<void> ValidateData(const Camera& camera, const JsonReader& fields);
+
 protected:
     void OnCreate() override;
 };

@@ -161,6 +161,20 @@ const std::vector<BadCase>& Cases() {
          "[1]",
          "fields.clips[0].events[0].argument",
          "a boolean, a number, a string or null"},
+        {"camera far plane behind it",
+         R"({"type": "Camera", "fields": {"farPlane": -5}})",
+         {},
+         "doc.json",
+         "-5",
+         "components[0].fields.farPlane",
+         "beyond the near plane"},
+        {"audio volume below 0",
+         R"({"type": "AudioSource", "fields": {"volume": -1e6}})",
+         {},
+         "doc.json",
+         "-1e6",
+         "components[0].fields.volume",
+         "volume goes from 0 to 1"},
     };
     return cases;
 }
@@ -199,6 +213,22 @@ TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
     EXPECT_EQ(e.column, column) << e.ToString();
     EXPECT_EQ(e.jsonPath, c.path) << e.ToString();
     EXPECT_NE(e.message.find(c.words), std::string::npos) << e.ToString();
+}
+
+// A scale far beyond any object's is a typo: refused where it is written.
+TEST_F(TypesTest, AScaleBeyondAnyObjectsIsRefusedWithItsPlace) {
+    for (const char* scale : {"[1e30, 1, 1]", "[1, -20000, 1]"}) {
+        SCOPED_TRACE(scale);
+        const std::string doc = std::string(R"({"kind": "template", "name": "Doc", "children": [
+            {"name": "Big", "scale": )") +
+                                scale + "}]}";
+        Write("doc.json", doc);
+        auto loaded = Db().LoadTemplate("doc.json");
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().jsonPath, "children[0].scale") << loaded.error().ToString();
+        EXPECT_NE(loaded.error().message.find("a scale goes from"), std::string::npos)
+            << loaded.error().ToString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, BadDocumentTest, ::testing::ValuesIn(Cases()),
