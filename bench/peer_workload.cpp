@@ -8,7 +8,9 @@
 // then -3 degrees, 0.5 s per swing; sine in-out); and a delayed call repeating every 0.2 s that
 // adds one to a counter. Fixed step 1/60 s; exactly F frames are timed (building the scene is
 // not). Prints one line:
-//   N=<n> F=<f> us_per_frame=<x> ns_per_obj_frame=<y> counter=<c>
+//   N=<n> F=<f> us_per_frame=<x> ns_per_obj_frame=<y> counter=<c> allocs_per_frame=<a>
+// where allocs_per_frame counts the heap allocations (every operator new) of the frames after
+// the first second (60 frames), divided by their number; 0 when F is 60 or less.
 // The counter must be N x F / 12 (one call per object every twelve frames); the program exits
 // with status 1 when it is not.
 
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "alloc_counter.h"
 
 #include "engine/anim/tween.h"
 #include "engine/core/component.h"
@@ -90,15 +94,26 @@ int main(int argc, char** argv) {
         Rock(o);
     }
 
+    // The first second settles (sequences seal, first loops end); the allocations of the frames
+    // after it are the steady state's. Splitting the run costs nothing: Run is a loop of Step.
+    const auto frames = static_cast<uint64_t>(f);
+    const uint64_t settle = frames < 60 ? frames : 60;
     const auto start = std::chrono::steady_clock::now();
-    rt.Run(static_cast<uint64_t>(f));
+    rt.Run(settle);
+    const nb::bench::AllocationCounts before = nb::bench::Allocations();
+    rt.Run(frames - settle);
+    const nb::bench::AllocationCounts made = nb::bench::Allocations() - before;
     const auto stop = std::chrono::steady_clock::now();
+    const double allocsPerFrame = frames > settle ? static_cast<double>(made.allocations) /
+                                                        static_cast<double>(frames - settle)
+                                                  : 0.0;
 
     const double us = std::chrono::duration<double, std::micro>(stop - start).count();
     const double usPerFrame = us / static_cast<double>(f);
     const double nsPerObjFrame = usPerFrame * 1000.0 / static_cast<double>(n);
-    std::printf("N=%lld F=%lld us_per_frame=%.2f ns_per_obj_frame=%.2f counter=%lld\n", n, f,
-                usPerFrame, nsPerObjFrame, static_cast<long long>(gCounter));
+    std::printf("N=%lld F=%lld us_per_frame=%.2f ns_per_obj_frame=%.2f counter=%lld "
+                "allocs_per_frame=%.3f\n",
+                n, f, usPerFrame, nsPerObjFrame, static_cast<long long>(gCounter), allocsPerFrame);
     const long long expected = n * (f / 12);
     if (gCounter != expected) {
         std::fprintf(stderr, "counter %lld, expected %lld (N x F / 12, F a multiple of 12)\n",

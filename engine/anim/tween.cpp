@@ -81,6 +81,7 @@ double TweenHandle::Duration() const {
 void TweenHandle::DoSetEase(Ease ease) {
     NB_TWEEN_LIVE_OR_RETURN();
     r->ease = ease;
+    if (r->nested) system_->NotePartEased();
 }
 void TweenHandle::DoSetLoops(int loops) {
     NB_TWEEN_LIVE_OR_RETURN();

@@ -135,14 +135,44 @@ Quat AdditiveRotations::NodeProduct(const Node& n, const Channel* skip) {
     return q;
 }
 
-void AdditiveRotations::Rebuild(Node& n) {
+// Inline, and without NodeProduct's skip test and first-channel flag: it runs for every rocking
+// node every frame. The product is the same, channel by channel in creation order.
+inline void AdditiveRotations::Rebuild(Node& n) {
     n.dirty = false;
-    if (n.token->alive) n.transform->SetRotationOffset(NodeProduct(n, nullptr));
+    if (!n.token->alive) return;
+    const std::size_t count = n.channels.size();
+    if (count == 0) {
+        n.transform->SetRotationOffset(Quat{1, 0, 0, 0});
+        return;
+    }
+    Channel& first = *n.channels[0];
+    if (first.dirty) Recompute(first);
+    Quat q = first.value;
+    for (std::size_t i = 1; i < count; ++i) {
+        Channel& c = *n.channels[i];
+        if (c.dirty) Recompute(c);
+        q = q * c.value;
+    }
+    n.transform->SetRotationOffset(q);
 }
 
 void AdditiveRotations::Flush() {
-    for (Node* n : dirty_)
+    const std::size_t count = dirty_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // With thousands of rocking nodes the tween step has pushed the first ones out of the
+        // cache by now: ask for each node, then its channels and its transform, ahead of time.
+        if (i + 4 < count) __builtin_prefetch(dirty_[i + 4]);
+        if (i + 2 < count) {
+            const Node& ahead = *dirty_[i + 2];
+            ahead.channels.ForEach([](const Channel* c) { __builtin_prefetch(c); });
+            if (ahead.transform) {
+                __builtin_prefetch(ahead.transform);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 63);
+            }
+        }
+        Node* n = dirty_[i];
         if (n->dirty && n->live) Rebuild(*n);
+    }
     dirty_.clear();
 }
 

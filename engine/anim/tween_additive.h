@@ -69,9 +69,10 @@ public:
     }
 
 private:
+    // The count and the inline items first: they are what a per-frame rebuild reads.
+    std::size_t size_ = 0;
     std::array<T, N> local_{};
     std::vector<T> spill_;
-    std::size_t size_ = 0;
 };
 
 class AdditiveRotations {
@@ -90,7 +91,7 @@ public:
                    const std::shared_ptr<const LifeToken>& nodeToken, const Vec3& eulerDegrees);
     /// Sets a member's progress (0 = no rotation, 1 = its full rotation); the node is rebuilt at
     /// the next Flush.
-    void SetProgress(Slot slot, float progress) {
+    [[gnu::always_inline]] void SetProgress(Slot slot, float progress) {
         Channel& c = *slot.channel;
         if (!c.live) return; // its tween was killed earlier in this step
         c.members[slot.member].progress = progress;
@@ -114,26 +115,29 @@ public:
     /// Number of nodes with live channels.
     std::size_t NodeCount() const { return nodeOf_.size(); }
 
+    // Channels and nodes start on a cache line, with what the per-frame writes and rebuilds read
+    // first (flags, value, member count, the first inline members): thousands of rocking nodes
+    // are rebuilt every frame.
     struct Member {
-        Vec3 euler{0.0f};
-        int8_t axis = -1;  // the one axis `euler` turns about, or -1 for a general rotation
-        float degrees = 0; // the angle about that axis
+        float degrees = 0; // the angle about `axis`
         float progress = 0;
+        int8_t axis = -1; // the one axis `euler` turns about, or -1 for a general rotation
+        Vec3 euler{0.0f};
     };
-    struct Channel {
+    struct alignas(64) Channel {
         Node* node = nullptr;
-        int8_t axis = -1;             // the one axis all members turn about, or -1
-        SmallList<Member, 2> members; // timeline order
-        Quat value{1, 0, 0, 0};
+        int8_t axis = -1; // the one axis all members turn about, or -1
         bool dirty = false;
         bool live = false;
+        Quat value{1, 0, 0, 0};
+        SmallList<Member, 2> members; // timeline order
     };
-    struct Node {
+    struct alignas(64) Node {
+        bool dirty = false;
+        bool live = false;
         Transform* transform = nullptr;
         std::shared_ptr<const LifeToken> token;
         SmallList<Channel*, 2> channels; // creation order
-        bool dirty = false;
-        bool live = false;
     };
 
 private:

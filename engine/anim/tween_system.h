@@ -61,6 +61,8 @@ public:
         return chunks_[index >> kChunkBits][index & kChunkMask];
     }
 
+    /// Notes that the ease of a part of a sequence changed (sequences keep copies of it).
+    void NotePartEased() { ++partEaseEdits_; }
     /// Sets the loop count (-1: endless); asserts that a zero-length tween does not loop.
     void SetLoops(uint32_t index, int loops);
     /// Sets the delay before the first loop, seconds.
@@ -112,6 +114,8 @@ private:
     // false if the general case must run.
     bool QuickLeaf(tween_detail::Record& r, double to);
     bool QuickSequence(uint32_t index, tween_detail::Record& r, double to);
+    // Copies what the quick path of a sequence reads of its solo part into the sequence.
+    void CacheSolo(tween_detail::SequenceData& d, const tween_detail::Record& r);
     bool RunTimeline(uint32_t seq, double to, const Guard& g);
     bool UpdateParts(uint32_t seq, double t, const Guard& g);
     bool UpdateActive(uint32_t seq, double t, const Guard& g);
@@ -136,7 +140,8 @@ private:
     std::vector<RootEntry> roots_; // top-level records in creation order
     bool rootsDirty_ = false;
     bool inStep_ = false;
-    double clock_ = 0; // the runtime's scaled time at the last step
+    double clock_ = 0;           // the runtime's scaled time at the last step
+    uint32_t partEaseEdits_ = 0; // SetEase calls on parts of sequences so far
     tween_detail::AdditiveRotations additive_;
 };
 

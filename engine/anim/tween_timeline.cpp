@@ -62,6 +62,22 @@ inline bool TweenSystem::QuickLeaf(Record& r, double to) {
     return true;
 }
 
+void TweenSystem::CacheSolo(SequenceData& d, const Record& r) {
+    const Record& solo = *d.solo;
+    d.soloCached = true;
+    d.soloEaseEdits = partEaseEdits_;
+    d.soloChannel = nullptr; // no copy: the record is read
+    if (solo.kind != Kind::RotateBy || solo.life != r.life || !solo.additive.channel ||
+        solo.additive.member > 0xFFFFu)
+        return;
+    d.soloLoopStart = solo.loopStart;
+    d.soloLoopEnd = solo.loopEnd;
+    d.soloInvDuration = solo.invDuration;
+    d.soloChannel = solo.additive.channel;
+    d.soloMember = static_cast<uint16_t>(solo.additive.member);
+    d.soloEase = static_cast<uint8_t>(solo.ease);
+}
+
 bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to) {
     SequenceData& d = r.cold->sequence;
     const double local = to - r.loopStart;
@@ -69,15 +85,25 @@ bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to) {
     if (local <= d.loopPos) return true;
     if (Record* solo = d.solo) {
         const double t = local - d.soloStart;
+        if (!d.soloCached || d.soloEaseEdits != partEaseEdits_) CacheSolo(d, r);
+        // The usual frame of a rocking sequence: from the copies, as below, without the record.
+        if (d.soloChannel && t >= d.soloLoopStart && t + kTimeEpsilon < d.soloLoopEnd) {
+            additive_.SetProgress(
+                {d.soloChannel, d.soloMember},
+                Evaluate(static_cast<Ease>(d.soloEase),
+                         static_cast<float>((t - d.soloLoopStart) * d.soloInvDuration)));
+            d.loopPos = local;
+            return true;
+        }
         // A rotate-by inside its loop (every frame of a rocking sequence): written here, as
         // QuickLeaf would, without the call.
+        // Its target is usually the sequence's owner, just found alive by Step.
         if (solo->kind == Kind::RotateBy && t >= solo->loopStart &&
-            t + kTimeEpsilon < solo->loopEnd && solo->Alive()) {
+            t + kTimeEpsilon < solo->loopEnd && (solo->life == r.life || solo->Alive())) {
             if (solo->additive.channel)
                 additive_.SetProgress(
-                    solo->additive,
-                    Evaluate(solo->ease,
-                             static_cast<float>((t - solo->loopStart) * solo->invDuration)));
+                    solo->additive, Evaluate(solo->ease, static_cast<float>((t - solo->loopStart) *
+                                                                            solo->invDuration)));
             d.loopPos = local;
             return true;
         }
@@ -98,6 +124,22 @@ void TweenSystem::Step(Runtime& runtime) {
     // Tweens made by callbacks during this step wait for the next frame.
     const std::size_t n = roots_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Thousands of records a frame, each with its timeline and its owner's token elsewhere
+        // on the heap: ask for them a few records ahead so that they arrive in time.
+        if (i + 8 < n) __builtin_prefetch(roots_[i + 8].record);
+        if (i + 4 < n) {
+            const Record& ahead = *roots_[i + 4].record;
+            __builtin_prefetch(ahead.life);
+            if (ahead.cold) {
+                __builtin_prefetch(&ahead.cold->sequence);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead.cold->sequence) + 63);
+            }
+        }
+        if (i + 2 < n) {
+            const Record& ahead = *roots_[i + 2].record;
+            if (ahead.cold && ahead.cold->sequence.soloChannel)
+                __builtin_prefetch(ahead.cold->sequence.soloChannel);
+        }
         const RootEntry entry = roots_[i];
         Record& r = *entry.record;
         if (r.generation != entry.generation || !r.live || r.nested || !r.playing) continue;
@@ -238,6 +280,7 @@ bool TweenSystem::Advance(uint32_t index, double to, const Guard& g) {
 
 bool TweenSystem::RunTimeline(uint32_t seq, double to, const Guard& g) {
     SequenceData& d = Get(seq).cold->sequence;
+    d.soloCached = false; // parts may start, end or enter another loop
     // Stop at every start, end and callback time on the way, so that parts finish, begin and
     // call back in time order even within one long frame.
     bool crossed = false;
@@ -294,6 +337,7 @@ bool TweenSystem::UpdateParts(uint32_t seq, double t, const Guard& g) {
 
 bool TweenSystem::UpdateActive(uint32_t seq, double t, const Guard& g) {
     SequenceData& d = Get(seq).cold->sequence;
+    d.soloCached = false; // a part may enter another loop
     for (uint32_t i : d.active) {
         const Element& e = d.elements[i];
         const double local = t - e.start;
@@ -327,6 +371,7 @@ void TweenSystem::RewindParts(uint32_t seq) {
     d.SetCursor(0);
     d.active.clear();
     d.solo = nullptr;
+    d.soloCached = false;
 }
 
 } // namespace engine

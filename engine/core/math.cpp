@@ -88,20 +88,9 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return Slerp(from, to, t);
 }
 
-Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
-    Vec3 d = target - current;
-    float dist = glm::length(d);
-    if (dist <= maxDistance || dist < 1e-9f) return target;
-    return current + d / dist * maxDistance;
-}
-
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
-}
-
-float Distance(const Vec3& a, const Vec3& b) {
-    return glm::length(a - b);
 }
 
 } // namespace engine

@@ -51,13 +51,21 @@ float Angle(const Quat& a, const Quat& b);
 float Angle(const Vec3& a, const Vec3& b);
 /// Steps `from` toward `to` by at most `maxDegrees` along the short arc; never overshoots.
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
-/// Steps `current` toward `target` by at most `maxDistance`; never overshoots.
-Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance);
+/// Steps `current` toward `target` by at most `maxDistance`; never overshoots. Inline: every
+/// moving object calls it once a frame.
+inline Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
+    const Vec3 d = target - current;
+    const float dist = glm::length(d);
+    if (dist <= maxDistance || dist < 1e-9f) return target;
+    return current + d / dist * maxDistance;
+}
 /// Steps a scalar toward a target by at most `maxDelta`.
 float MoveTowards(float current, float target, float maxDelta);
 /// Spherical interpolation along the short arc, t in 0..1.
 Quat Slerp(const Quat& a, const Quat& b, float t);
 /// Distance between two points.
-float Distance(const Vec3& a, const Vec3& b);
+inline float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 
 } // namespace engine

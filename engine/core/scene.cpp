@@ -247,8 +247,18 @@ void Scene::RunStarts(uint64_t frame) {
 void Scene::RunUpdates() {
     const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Components and their objects are separate heap blocks: ask for them a few ahead.
+        if (i + 4 < n) __builtin_prefetch(updaters_[i + 4]);
+        if (i + 2 < n) {
+            const GameObject* ahead = updaters_[i + 2]->object_;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
         Component* c = updaters_[i];
-        if (c->started_ && !c->destroyed_ && c->IsActiveAndEnabled()) c->OnUpdate();
+        // IsActiveAndEnabled spelled out: it is out of line, and this runs for every updater.
+        if (c->started_ && !c->destroyed_ && c->enabled_ && c->created_ &&
+            c->object_->activeInHierarchy_)
+            c->OnUpdate();
     }
 }
 
@@ -256,7 +266,10 @@ void Scene::RunLateUpdates() {
     const std::size_t n = lateUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = lateUpdaters_[i];
-        if (c->started_ && !c->destroyed_ && c->IsActiveAndEnabled()) c->OnLateUpdate();
+        // IsActiveAndEnabled spelled out: it is out of line, and this runs for every updater.
+        if (c->started_ && !c->destroyed_ && c->enabled_ && c->created_ &&
+            c->object_->activeInHierarchy_)
+            c->OnLateUpdate();
     }
 }
 

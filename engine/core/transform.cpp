@@ -56,7 +56,9 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     const Transform* p = parent();
     Vec3 v = p ? p->InverseTransformPoint(world) : world;
     v = glm::conjugate(localRotation_) * (v - localPosition_);
-    Vec3 s = localScale_;
+    const Vec3 s = localScale_;
+    // Most nodes have unit scale, and x / 1 is x exactly: skip the three divisions.
+    if (s == Vec3(1)) return v;
     return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 

@@ -1,0 +1,122 @@
+// The motion of a rocking, moving object against its closed form, frame by frame: the per-frame
+// fast paths of tweens, additive rotations, transforms and delayed calls must not drift from the
+// motion they stand for.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/component.h"
+#include "tween_test_fixture.h"
+
+namespace {
+
+using namespace engine;
+using tweentest::AngleBetween;
+using tweentest::TweenFixture;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Goes back and forth between two world points at a constant speed, turning when it arrives
+// (within the rounding of its summed steps), and counts a repeating delayed call.
+class Shuttle final : public Component {
+    NB_COMPONENT(Shuttle, Component)
+public:
+    Vec3 pointA{0.0f}, pointB{0.0f};
+    float speed = 1;
+    bool towardB = true;
+    int calls = 0;
+
+    void Count() { ++calls; }
+
+protected:
+    void OnCreate() override { CallRepeating("Count", 0.25, 0.25); }
+    void OnUpdate() override {
+        Transform& t = transform();
+        const Vec3 target = towardB ? pointB : pointA;
+        const Vec3 p = MoveTowards(t.position(), target, speed * time().deltaTime);
+        t.SetPosition(p);
+        if (Distance(p, target) < 1e-3f) towardB = !towardB;
+    }
+};
+
+NB_DEFINE_COMPONENT(Shuttle, NB_METHOD(Shuttle, Count))
+
+// Sine in-out ease of t in 0..1.
+double InOutSine(double t) {
+    return -(std::cos(kPi * t) - 1) / 2;
+}
+
+// Angle in degrees at time `t` of an endless sequence swinging +amplitude then -amplitude,
+// `swing` seconds each, eased: up from 0 to the amplitude, back down to 0.
+double Swing(double t, double amplitude, double swing) {
+    const double local = std::fmod(t, 2 * swing);
+    return local < swing ? amplitude * InOutSine(local / swing)
+                         : amplitude * (1 - InOutSine((local - swing) / swing));
+}
+
+// Distance along a back-and-forth of `length` travelled at `speed` for `t` seconds.
+double Triangle(double t, double length, double speed) {
+    const double d = std::fmod(t * speed, 2 * length);
+    return d <= length ? d : 2 * length - d;
+}
+
+class TweenMotion : public TweenFixture {};
+
+TEST_F(TweenMotion, ARockingMovingObjectFollowsItsClosedFormForSixSeconds) {
+    // Under a moved (not turned) parent, so that world reads and writes go through the chain.
+    GameObject& root = Make("root");
+    root.transform().SetPosition({10, 0, -5});
+    GameObject& o = Make("ship", &root.transform());
+    Transform& n = o.transform();
+    const Vec3 start(12, 0, -5);
+    n.SetPosition(start);
+    auto& s = o.AddComponent<Shuttle>();
+    s.pointA = start;
+    s.pointB = start + Vec3(3, 0, 0);
+    s.speed = 1.5f; // 2 s a leg
+    MakeSequence(o)
+        .Append(LocalRotateBy(n, {3, 0, 0}, 1).SetEase(Ease::InOutSine))
+        .Append(LocalRotateBy(n, {-3, 0, 0}, 1).SetEase(Ease::InOutSine))
+        .SetLoops(kEndlessLoops);
+    MakeSequence(o)
+        .Append(LocalRotateBy(n, {0, 0, 3}, 0.5f).SetEase(Ease::InOutSine))
+        .Append(LocalRotateBy(n, {0, 0, -3}, 0.5f).SetEase(Ease::InOutSine))
+        .SetLoops(kEndlessLoops);
+
+    // The first frame starts the component (its first move) and the sequences (at time 1/60).
+    for (int frame = 1; frame <= 360; ++frame) {
+        SCOPED_TRACE(frame);
+        Frames(1);
+        const double t = frame / 60.0;
+        // Rotations in the order their sequences were made: x first, then z.
+        const Quat expected = EulerToQuat({static_cast<float>(Swing(t, 3, 1)), 0, 0}) *
+                              EulerToQuat({0, 0, static_cast<float>(Swing(t, 3, 0.5))});
+        ASSERT_LT(AngleBetween(n.rotation(), expected), 1e-4);
+        ASSERT_LT(AngleBetween(n.localRotation(), expected), 1e-4);
+        // The component moved in every frame so far, the tween phase came after it.
+        const Vec3 p = n.position();
+        ASSERT_NEAR(p.x, start.x + Triangle(t, 3, 1.5), 2e-4);
+        ASSERT_EQ(p.y, 0.0f);
+        ASSERT_EQ(p.z, -5.0f);
+        ASSERT_EQ(s.calls, frame / 15); // every quarter second, from the first quarter on
+        ASSERT_EQ(s.towardB, (frame / 120) % 2 == 0); // it turns at the end of each 2 s leg
+    }
+    // Back at rest at the end of every common period (2 s): exactly, no drift.
+    EXPECT_EQ(n.localRotation(), Quat(1, 0, 0, 0));
+}
+
+TEST_F(TweenMotion, ANewEaseOnAPartOfAPlayingSequenceTakesEffectOnTheNextFrame) {
+    GameObject& o = Make();
+    Transform& n = o.transform();
+    Tween swing = LocalRotateBy(n, {0, 0, 10}, 2).SetEase(Ease::Linear);
+    MakeSequence(o).Append(swing).SetLoops(kEndlessLoops);
+    Frames(30);
+    const auto angle = [&] { return AngleBetween(n.localRotation(), Quat(1, 0, 0, 0)); };
+    EXPECT_NEAR(angle(), 10 * 0.25, 1e-4); // linear: a quarter of the way at 0.5 s
+    swing.SetEase(Ease::InQuad);
+    Frames(30);
+    EXPECT_NEAR(angle(), 10 * 0.5 * 0.5, 1e-4); // in-quad at 1 s of 2
+}
+
+} // namespace
