@@ -13,6 +13,7 @@
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"
+#include "support/gun_controller.h"
 
 using namespace engine;
 
@@ -21,34 +22,6 @@ namespace enemytest {
 namespace {
 
 constexpr const char* kLaneName[3] = {"Left", "Center", "Right"};
-
-std::shared_ptr<const AnimatorController> GunController() {
-    static const auto controller = [] {
-        auto c = std::make_shared<AnimatorController>();
-        c->parameters = {{"ShotingSpeed", AnimatorParameterKind::Float, 1, false},
-                         {"isShoting", AnimatorParameterKind::Bool, 0, false}};
-        AnimationClip clip;
-        clip.name = "Shoot";
-        clip.duration = 0.6f;
-        clip.loop = true;
-        clip.events.push_back({0.3f, "Fire", {}});
-        c->clips.push_back(clip);
-        c->states.push_back({"Idle", "", 1, "", StateLoop::FromClip});
-        c->states.push_back({"Shooting", "Shoot", 1, "ShotingSpeed", StateLoop::Loop});
-        AnimatorTransition on;
-        on.from = "Idle";
-        on.to = "Shooting";
-        on.conditions.push_back({ConditionKind::BoolEquals, "isShoting", 0, true});
-        AnimatorTransition off;
-        off.from = "Shooting";
-        off.to = "Idle";
-        off.conditions.push_back({ConditionKind::BoolEquals, "isShoting", 0, false});
-        c->transitions = {on, off};
-        c->defaultState = "Idle";
-        return std::shared_ptr<const AnimatorController>(c);
-    }();
-    return controller;
-}
 
 TemplatePtr Named(const std::string& name) {
     auto t = std::make_shared<Template>();
@@ -136,7 +109,7 @@ TemplateNode EnemyTest::GunModelNode(const std::string& name, const std::string&
         }));
     muzzle.children.push_back(flash);
     model.children.push_back(muzzle);
-    auto controller = GunController();
+    auto controller = testing_support::GunController();
     model.components.push_back(ComponentSpec::Of<Animator>(
         [controller](Animator& a, const BuildContext&) { (void)a.SetController(controller); }));
     TemplatePtr shot = bullet;
