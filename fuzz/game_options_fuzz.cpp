@@ -1,6 +1,6 @@
 // Fuzzes the command line reader on arbitrary argument lists (the input split at NUL bytes).
 // Besides the sanitizers, these oracles abort on a wrong answer:
-//  - a refused list gets a one-line message (unless an argument it quotes holds a line break);
+//  - a refused list gets a one-line message, even when an argument it quotes holds a line break;
 //  - no option takes another option ("--log --headless") as its value.
 
 #include "apps/support/game_options.h"
@@ -31,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.back().empty()) args.pop_back();
     const app::ParsedOptions parsed = app::ParseGameOptions(args);
     if (!parsed.ok()) {
-        bool argumentHasBreak = false;
-        for (const std::string& a : args)
-            argumentHasBreak = argumentHasBreak || a.find_first_of("\r\n") != std::string::npos;
-        if (!argumentHasBreak && parsed.error.find('\n') != std::string::npos)
+        if (parsed.error.find_first_of("\r\n") != std::string::npos)
             Fail("a message of several lines", parsed.error);
         return 0;
     }

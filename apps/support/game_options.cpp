@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -45,7 +46,9 @@ std::function<std::string(const std::string&)> ShareOption(const char* name,
 
 } // namespace
 
-ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
+namespace {
+
+ParsedOptions ParseArguments(const std::vector<std::string>& args) {
     ParsedOptions result;
     GameOptions& o = result.options;
     using Setter = std::function<std::string(const std::string&)>; // returns an error or ""
@@ -244,6 +247,36 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
+    return result;
+}
+
+// A message quotes what was typed; control characters in it (a line break inside an argument)
+// are shown escaped, so the message stays the one line it promises to be.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
+    ParsedOptions result = ParseArguments(args);
+    result.error = Printable(result.error);
     return result;
 }
 

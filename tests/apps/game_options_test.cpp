@@ -57,6 +57,8 @@ TEST(GameOptions, BadOptionsAreOneLineErrors) {
         {{"--data-dir="}, "--data-dir needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"stray"}, "unknown option \"stray\""},
+        {{"--fr\name"}, "unknown option \"--fr\\name\""}, // a line break shown, not printed
+        {{"--seed", "1\r2"}, "not \"1\\r2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
