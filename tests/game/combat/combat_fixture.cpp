@@ -1,5 +1,7 @@
 #include "combat_fixture.h"
 
+#include "support/test_boot.h"
+
 #include "engine/core/scene.h"
 #include "engine/fx/particle_system.h"
 #include "engine/gfx/mesh_renderer.h"
@@ -39,14 +41,7 @@ CombatTest::CombatTest() {
     // Boot the way a scene load does: a game manager in test mode, with an empty level placed
     // under its holder, publishes the stage manager, the registry and the configuration.
     GameManager::ResetStaticsForTests();
-    GameObject& holder = rt.scene().CreateObject("TestLevels");
-    rt.scene().CreateObject("Level", &holder.transform()).AddComponent<Level>();
-    GameObject& boot = rt.scene().CreateObject("GameManager");
-    auto* manager = new GameManager();
-    manager->gameConfig = config;
-    manager->SpawnLevel = false;
-    manager->testLevel = &holder;
-    boot.Attach(std::unique_ptr<Component>(manager), true);
+    testing_support::BootTestGameManager(rt, config);
     stage = GameManager::stageManager();
     progress = GameManager::stageProgressManager();
 

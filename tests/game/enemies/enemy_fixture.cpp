@@ -1,5 +1,7 @@
 #include "enemy_fixture.h"
 
+#include "support/test_boot.h"
+
 #include <cmath>
 
 #include "engine/anim/animator.h"
@@ -53,14 +55,7 @@ EnemyTest::EnemyTest() {
 
     // Boot the way a scene load does: a game manager in test mode, with an empty level placed
     // under its holder, publishes the stage manager, the registry and the configuration.
-    GameObject& holder = rt.scene().CreateObject("TestLevels");
-    rt.scene().CreateObject("Level", &holder.transform()).AddComponent<Level>();
-    GameObject& boot = rt.scene().CreateObject("GameManager");
-    auto* manager = new GameManager();
-    manager->gameConfig = config;
-    manager->SpawnLevel = false;
-    manager->testLevel = &holder;
-    boot.Attach(std::unique_ptr<Component>(manager), true);
+    testing_support::BootTestGameManager(rt, config);
     stage = GameManager::stageManager();
     progress = GameManager::stageProgressManager();
 

@@ -1,5 +1,7 @@
 #include "world_fixture.h"
 
+#include "support/test_boot.h"
+
 #include "engine/core/scene.h"
 #include "game/core/game_manager.h"
 #include "game/level/level.h"
@@ -11,14 +13,7 @@ namespace worldtest {
 WorldTest::WorldTest() {
     GameManager::ResetStaticsForTests();
     GameManager::SetPreferenceStore(&prefs);
-    GameObject& holder = rt.scene().CreateObject("TestLevels");
-    rt.scene().CreateObject("Level", &holder.transform()).AddComponent<Level>();
-    GameObject& boot = rt.scene().CreateObject("GameManager");
-    auto* manager = new GameManager();
-    manager->gameConfig = config;
-    manager->SpawnLevel = false;
-    manager->testLevel = &holder;
-    boot.Attach(std::unique_ptr<Component>(manager), true);
+    testing_support::BootTestGameManager(rt, config);
     progress = GameManager::stageProgressManager();
 }
 
