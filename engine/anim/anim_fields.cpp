@@ -9,7 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/path_component.h"
-#include "engine/gfx/gfx_fields.h"
+#include "engine/io/accessor_fields.h"
 
 namespace engine {
 namespace {

@@ -68,4 +68,13 @@ inline float Distance(const Vec3& a, const Vec3& b) {
     return glm::length(a - b);
 }
 
+/// A half-line from `origin` along the unit vector `direction`.
+struct Ray {
+    Vec3 origin{0};
+    Vec3 direction{0, 0, 1};
+
+    /// The point `distance` units along the ray.
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 } // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/fx/gradient.h"
 #include "engine/fx/particle_system.h"
-#include "engine/gfx/gfx_fields.h"
+#include "engine/io/accessor_fields.h"
 
 namespace engine {
 namespace {

@@ -1,13 +1,12 @@
-// Field tables of the render-state components and their records: meshes, materials, sprites,
-// audio sources and clips.
+// Field tables of the render-state components and their records: meshes, materials, sprites
+// and cameras.
 
-#include "engine/gfx/gfx_fields.h"
+#include "engine/io/accessor_fields.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/gfx/audio_output.h"
-#include "engine/gfx/audio_source.h"
+#include "engine/gfx/camera.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/sprite_renderer.h"
@@ -101,20 +100,13 @@ void SetSpriteAsset(SpriteRenderer& s, const AssetFile& file, const BuildContext
     s.sprite = file.path;
 }
 
-AssetFile ClipAsset(const AudioClip& c) {
-    return {c.asset};
+Result<void> CheckFieldOfView(const float& degrees, const JsonReader& at) {
+    if (!(degrees > 0 && degrees < 180))
+        return at.Error("the field of view is a vertical angle between 0 and 180 degrees");
+    return {};
 }
-void SetClipAsset(AudioClip& c, const AssetFile& file, const BuildContext&) {
-    c.asset = file.path;
-}
-float ClipDuration(const AudioClip& c) {
-    return static_cast<float>(c.duration);
-}
-void SetClipDuration(AudioClip& c, const float& seconds, const BuildContext&) {
-    c.duration = seconds;
-}
-Result<void> CheckDuration(const float& seconds, const JsonReader& at) {
-    if (seconds < 0) return at.Error("a clip's duration cannot be negative");
+Result<void> CheckNearPlane(const float& distance, const JsonReader& at) {
+    if (!(distance > 0)) return at.Error("the near plane must lie in front of the camera (> 0)");
     return {};
 }
 
@@ -146,9 +138,6 @@ NB_FIELDS(engine::SpriteRenderer,
                             &engine::SetSpriteAsset),
           NB_FIELD(shape), NB_FIELD(color), NB_FIELD(size), NB_FIELD(sortingOrder))
 
-NB_FIELDS(engine::AudioSource, NB_FIELD(volume))
-
-NB_FIELDS(engine::AudioClip,
-          NB_ACCESSOR_FIELD("asset", engine::AssetFile, &engine::ClipAsset, &engine::SetClipAsset),
-          NB_ACCESSOR_FIELD_CHECKED("duration", float, &engine::ClipDuration,
-                                    &engine::SetClipDuration, &engine::CheckDuration))
+NB_FIELDS(engine::Camera, NB_FIELD_CHECKED(fieldOfView, &engine::CheckFieldOfView),
+          NB_FIELD_CHECKED(nearPlane, &engine::CheckNearPlane), NB_FIELD(farPlane),
+          NB_FIELD(isMain), NB_FIELD(clearColor))

@@ -12,15 +12,6 @@
 
 namespace engine {
 
-/// A half-line from `origin` along the unit vector `direction`.
-struct Ray {
-    Vec3 origin{0};
-    Vec3 direction{0, 0, 1};
-
-    /// The point `distance` units along the ray.
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 /// An axis-aligned box, world space.
 struct Bounds {
     Vec3 min{0};

@@ -11,7 +11,7 @@
 //   runtime.Service<engine::AudioOutput>().SetBackend(engine::SdlAudioBackend::Open(root, &e));
 // (a null backend, when no audio device opens, keeps the silent one).
 
-#include "engine/gfx/audio_output.h"
+#include "engine/audio/audio_output.h"
 #include "engine/io/asset_path.h"
 
 #include <cstdint>

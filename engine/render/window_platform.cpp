@@ -1,6 +1,6 @@
 #include "engine/render/window_platform.h"
 
-#include "engine/gfx/audio_output.h"
+#include "engine/audio/audio_output.h"
 #include "engine/render/audio_backend_sdl.h"
 
 #include "engine/core/runtime.h"

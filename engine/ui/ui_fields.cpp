@@ -8,7 +8,7 @@
 // parent's rectangle at the next layout query, so the anchored position written in the
 // document is the one the element ends up at.
 
-#include "engine/gfx/gfx_fields.h"
+#include "engine/io/accessor_fields.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

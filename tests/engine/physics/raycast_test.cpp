@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "engine/physics/physics_world.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
 #include "engine/render/scene_renderer.h"
 
 #include "engine/core/runtime.h"
+#include "engine/gfx/camera.h"
 #include "engine/gfx/material.h"
-#include "engine/physics/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_node.h"
 

@@ -1,7 +1,7 @@
 // Render-state components from documents: a mesh with materials, a sprite and an audio source
 // build with the values written, and a mesh renderer's dump reads back as the same renderer.
 
-#include "engine/gfx/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/sprite_renderer.h"
 #include "engine/io/json_out.h"

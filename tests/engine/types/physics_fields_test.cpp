@@ -1,6 +1,6 @@
 // Colliders and cameras from documents.
 
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "engine/physics/collider.h"
 #include "types_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "flow_fixture.h"
 
-#include "engine/gfx/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "game/analytics/game_analytics.h"
 #include "game/core/audio_player.h"
 #include "game/level/level.h"

@@ -19,7 +19,7 @@
 #include "engine/core/platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/template.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"
 #include "game/level/level_data.h"

@@ -6,7 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
 #include "engine/core/transform.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "engine/physics/collider.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/world/child_collision_trigger.h"

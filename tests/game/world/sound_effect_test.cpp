@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_output.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
-#include "engine/gfx/audio_output.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
 #include "game/core/game_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Field-table helpers for the engine's own components, shared by the render-state, UI,
-// particle, physics and animation tables (every one of those modules builds on this one).
+// Field-table helpers for components whose fields are not plain members, shared by the
+// render-state, audio, UI, particle, physics and animation tables.
 //
 // Most engine fields are plain members and use NB_FIELD. Some are not: a RectNode keeps its
 // anchored position in the object's Transform and must be moved through SetAnchoredPosition,

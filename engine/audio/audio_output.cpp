@@ -1,4 +1,4 @@
-#include "engine/gfx/audio_output.h"
+#include "engine/audio/audio_output.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 
 #include <cmath>
 #include <vector>

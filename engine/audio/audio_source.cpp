@@ -1,4 +1,4 @@
-#include "engine/gfx/audio_source.h"
+#include "engine/audio/audio_source.h"
 
 #include <algorithm>
 

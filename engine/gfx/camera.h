@@ -10,7 +10,6 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/io/fields.h"
-#include "engine/physics/shape.h"
 
 namespace engine {
 

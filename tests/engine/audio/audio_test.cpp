@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/runtime.h"
-#include "engine/gfx/audio_source.h"
 #include "engine/io/log.h"
 
 using namespace engine;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_output.h"
 #include "engine/core/component.h"
-#include "engine/gfx/audio_output.h"
 #include "engine/io/fields.h"
 
 namespace engine {
