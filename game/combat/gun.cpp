@@ -41,10 +41,6 @@ void Gun::AdoptModel(engine::GameObject& model) {
     gunFireAndAnimation_ = model.GetComponent<GunFireAndAnimation>();
 }
 
-void Gun::MinusHP(int damage) {
-    WarObject::MinusHP(damage);
-}
-
 void Gun::OnUpdate() {
     if (unitNumber_ < 1) return;
     if (!targetWarObject_) {

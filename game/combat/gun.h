@@ -37,9 +37,6 @@ public:
     /// The shot period factor: the fire animation plays at 1 / shotingSpeed of its speed.
     float shotingSpeed() const { return shotingSpeed_; }
 
-    /// Subtracts `damage` exactly as WarObject does.
-    void MinusHP(int damage) override;
-
     /// The current target, or null when there is none (or it was destroyed).
     WarObject* targetWarObject() const { return targetWarObject_.Get(); }
     /// The aiming turn toward the current target has been started.

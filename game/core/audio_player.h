@@ -9,8 +9,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/gfx/audio_output.h"
-#include "engine/gfx/audio_source.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/audio_source.h"
 #include "engine/io/fields.h"
 
 class AudioPlayer : public engine::Component {

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/io/log.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"

@@ -18,7 +18,7 @@
 #include "engine/anim/path_component.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/gfx/audio_output.h"
+#include "engine/audio/audio_output.h"
 #include "engine/io/fields.h"
 
 class PlayerGun;

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/io/log.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 
 NB_DEFINE_COMPONENT(HPText)
 NB_FIELDS(HPText, NB_STATE_AS(cameraTransform_, "cameraTransform"))

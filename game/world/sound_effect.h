@@ -7,7 +7,7 @@
 // player (a template shown outside a battle) it stays silent.
 
 #include "engine/core/component.h"
-#include "engine/gfx/audio_output.h"
+#include "engine/audio/audio_output.h"
 #include "engine/io/fields.h"
 
 class SoundEffect : public engine::Component {
