@@ -33,7 +33,7 @@ protected:
     }
 };
 
-NB_DEFINE_COMPONENT(Busy, NB_METHOD(Busy, Tick), NB_ROUTINE(Busy, Loop))
+NB_DEFINE_COMPONENT(Busy, NB_METHOD(Busy, Tick), NB_METHOD(Busy, Loop))
 
 void BM_Frame(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));

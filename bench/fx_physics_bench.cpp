@@ -10,7 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/fx/particle_system.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "engine/physics/physics_world.h"
 
 namespace {

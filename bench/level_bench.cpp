@@ -27,7 +27,7 @@
 #include "engine/core/scene.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
-#include "engine/physics/camera.h"
+#include "engine/gfx/camera.h"
 #include "game/combat/bullet.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"

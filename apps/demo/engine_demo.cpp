@@ -69,7 +69,7 @@ private:
 };
 
 NB_DEFINE_COMPONENT(Lighthouse, NB_METHOD(Lighthouse, Blink))
-NB_DEFINE_COMPONENT(Boat, NB_ROUTINE(Boat, Sail))
+NB_DEFINE_COMPONENT(Boat, NB_METHOD(Boat, Sail))
 NB_DEFINE_COMPONENT(HarbourMaster, NB_METHOD(HarbourMaster, Report))
 
 } // namespace demo

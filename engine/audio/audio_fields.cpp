@@ -3,6 +3,7 @@
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"
 #include "engine/io/accessor_fields.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core/runtime.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 

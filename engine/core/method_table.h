@@ -8,7 +8,8 @@
 // In a component's .cpp:
 //   NB_DEFINE_COMPONENT(StageManager,
 //       NB_METHOD(StageManager, WinGameDelayed),
-//       NB_ROUTINE(Gun, DoShooting))
+//       NB_METHOD(Gun, DoShooting))
+// One macro serves plain methods and routines: the member's return type tells them apart.
 // Supported signatures: void(), void(int), void(float), void(bool), void(std::string),
 // Routine() and Routine(<one of those argument types>).
 
@@ -111,7 +112,6 @@ template <auto M, class Owner> MethodEntry MakeMethod(std::string_view name) {
 
 } // namespace engine
 
-/// An entry of a component's method table: a plain method called by name.
+/// An entry of a component's method table: a method called by name, or a routine (a member
+/// returning Routine) started by name.
 #define NB_METHOD(Type, Name) ::engine::detail::MakeMethod<&Type::Name, Type>(#Name)
-/// An entry of a component's method table: a routine started by name.
-#define NB_ROUTINE(Type, Name) ::engine::detail::MakeMethod<&Type::Name, Type>(#Name)

@@ -3,6 +3,7 @@
 #include "engine/fx/gradient.h"
 #include "engine/fx/particle_system.h"
 #include "engine/io/accessor_fields.h"
+#include "engine/io/fields.h"
 
 namespace engine {
 namespace {

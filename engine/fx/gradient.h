@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 

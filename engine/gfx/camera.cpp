@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/io/json_out.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/gfx/material.h"
 #include "engine/io/content_error.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 

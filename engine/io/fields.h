@@ -2,7 +2,8 @@
 // Field tables: how the fields of a component, a record or a data asset are read from documents
 // and written back (new assets, rewritten levels, the headless state dump).
 //
-// In the type's .cpp, after its header declared the table with NB_DECLARE_FIELDS(Level):
+// In the type's .cpp, after its header declared the table with NB_DECLARE_FIELDS(Level) (from
+// engine/io/field_table_fwd.h, which headers include instead of this file):
 //   NB_FIELDS(Level,
 //       NB_FIELD(levelSpawner),
 //       NB_FIELD(playerShipSettings),
@@ -44,6 +45,7 @@
 #include "engine/core/template.h"
 #include "engine/io/content_error.h"
 #include "engine/io/data_asset.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/io/json_document.h"
 #include "engine/io/json_out.h"
 
@@ -59,10 +61,6 @@
 namespace engine {
 
 class AssetDatabase;
-class FieldTable;
-
-/// The table of type T, defined by NB_FIELDS(T, ...) in T's .cpp.
-template <class T> const FieldTable& FieldsOf();
 
 /// Which documents may set a field.
 enum class FieldRole : std::uint8_t {
@@ -217,14 +215,6 @@ Result<std::vector<EventBinding>> ReadEventBindings(const JsonReader& r, ReadCon
 Component* ResolveBindingTarget(const EventBinding& binding, const BuildContext& context);
 /// Calls the bound method (or starts the bound routine) of `target` with `arg`.
 void InvokeBinding(Component& target, const EventBinding& binding, const MethodArg& arg);
-
-/// Member name and value of an enumeration, for NB_ENUM.
-template <class E> struct EnumMember {
-    std::string_view name;
-    E value;
-};
-/// Specialized by NB_ENUM(E, ...): kName and kMembers.
-template <class E> struct EnumTraits;
 
 /// The name of enumeration value `value`, or empty when it has none.
 template <class E> std::string_view EnumName(E value) {
@@ -554,10 +544,6 @@ inline FieldInfo MakeGroup(std::string_view header) {
 
 } // namespace engine
 
-/// Declares the field table of `Type` (in its header, at global scope).
-#define NB_DECLARE_FIELDS(Type) template <> const ::engine::FieldTable& engine::FieldsOf<Type>();
-/// Lets the field table of `Type` name its private members (inside the class body).
-#define NB_FIELDS_FRIEND(Type) friend const ::engine::FieldTable& ::engine::FieldsOf<Type>();
 /// Defines the field table of `Type` (in its .cpp, at global scope).
 #define NB_FIELDS(Type, ...)                                                                       \
     template <> const ::engine::FieldTable& engine::FieldsOf<Type>() {                             \
@@ -582,28 +568,3 @@ inline FieldInfo MakeGroup(std::string_view header) {
                                                                      ::engine::FieldRole::State)
 /// Opens an editor group at the next field.
 #define NB_GROUP(header) ::engine::detail::MakeGroup(header)
-
-// NB_FOR_EACH(m, fixed, a, b, c) -> m(fixed, a), m(fixed, b), m(fixed, c)
-#define NB_PARENS ()
-#define NB_EXPAND(...) NB_EXPAND3(NB_EXPAND3(NB_EXPAND3(NB_EXPAND3(__VA_ARGS__))))
-#define NB_EXPAND3(...) NB_EXPAND2(NB_EXPAND2(NB_EXPAND2(NB_EXPAND2(__VA_ARGS__))))
-#define NB_EXPAND2(...) NB_EXPAND1(NB_EXPAND1(NB_EXPAND1(NB_EXPAND1(__VA_ARGS__))))
-#define NB_EXPAND1(...) __VA_ARGS__
-#define NB_FOR_EACH(macro, fixed, ...)                                                             \
-    __VA_OPT__(NB_EXPAND(NB_FOR_EACH_HELPER(macro, fixed, __VA_ARGS__)))
-#define NB_FOR_EACH_HELPER(macro, fixed, a1, ...)                                                  \
-    macro(fixed, a1) __VA_OPT__(, NB_FOR_EACH_AGAIN NB_PARENS(macro, fixed, __VA_ARGS__))
-#define NB_FOR_EACH_AGAIN() NB_FOR_EACH_HELPER
-#define NB_ENUM_MEMBER(Type, member)                                                               \
-    ::engine::EnumMember<Type> {                                                                   \
-#member, Type::member                                                                      \
-    }
-
-/// Names the members of enumeration `Type` for documents (in its header, at global scope):
-///   NB_ENUM(GunPlacement, left, center, right)
-#define NB_ENUM(Type, ...)                                                                         \
-    template <> struct engine::EnumTraits<Type> {                                                  \
-        static constexpr std::string_view kName = #Type;                                           \
-        static constexpr ::engine::EnumMember<Type> kMembers[] = {                                 \
-            NB_FOR_EACH(NB_ENUM_MEMBER, Type, __VA_ARGS__)};                                       \
-    };

@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "engine/core/component.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/physics/shape.h"
 
 namespace engine {

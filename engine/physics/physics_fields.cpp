@@ -1,6 +1,7 @@
 // Field tables of colliders.
 
 #include "engine/io/accessor_fields.h"
+#include "engine/io/fields.h"
 #include "engine/physics/collider.h"
 
 namespace engine {

@@ -19,7 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 

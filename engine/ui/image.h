@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace engine {

@@ -9,6 +9,7 @@
 // document is the one the element ends up at.
 
 #include "engine/io/accessor_fields.h"
+#include "engine/io/fields.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

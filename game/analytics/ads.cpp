@@ -6,6 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/io/app_services.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/analytics/game_analytics.h"
 #include "game/analytics/player_statistics.h"
@@ -19,7 +20,7 @@ using Quelbo::Analytics::Ads;
 
 NB_DEFINE_COMPONENT(Ads, NB_METHOD(Ads, LoadInterstitial), NB_METHOD(Ads, LoadRewardedAd),
                     NB_METHOD(Ads, TermsOfServiceDialogClosed), NB_METHOD(Ads, RewardAdsCompleted),
-                    NB_ROUTINE(Ads, LoadRW))
+                    NB_METHOD(Ads, LoadRW))
 NB_FIELDS(Ads, NB_FIELD(settings), NB_STATE_AS(retryAttempt_, "retryAttempt"),
           NB_STATE_AS(lastInterstialTime_, "lastInterstialTime"))
 

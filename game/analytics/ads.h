@@ -28,7 +28,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/io/content_error.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "game/analytics/ads_request.h"
 #include "game/analytics/ads_settings.h"
 #include "sdk/ads/ad_sdk.h"

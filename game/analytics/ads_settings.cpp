@@ -1,6 +1,7 @@
 #include "game/analytics/ads_settings.h"
 
 #include "engine/io/app_services.h"
+#include "engine/io/fields.h"
 
 #include <algorithm>
 

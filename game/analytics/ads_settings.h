@@ -11,7 +11,8 @@
 
 #include "engine/io/content_error.h"
 #include "engine/io/data_asset.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 
 #include <cstdint>
 #include <string>

@@ -6,11 +6,15 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/combat/war_object.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 
 NB_DEFINE_COMPONENT(Bullet)
+NB_FIELDS(Bullet, NB_STATE_AS(speed_, "speed"), NB_FIELD(damage), NB_FIELD(explosionPSPrefab),
+          NB_STATE_AS(isSpawnedExplosion_, "isSpawnedExplosion"),
+          NB_STATE_AS(targetPos_, "targetPos"))
 
 namespace {
 // Below this squared distance the bullet counts as standing on its point.
@@ -26,9 +30,7 @@ engine::Vec3 AimPointOf(const WarObject& target) {
 } // namespace
 
 void Bullet::OnCreate() {
-    const GameConfig* config = GameManager::GameConfig();
-    NB_ASSERT(config != nullptr, "bullets read the configuration published by the game manager");
-    speed_ = config->bulletSpeed;
+    speed_ = GameManager::ConfigFor(*this).bulletSpeed;
 }
 
 void Bullet::SetTarget(WarObject* target) {

@@ -12,7 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class WarObject;
 

@@ -6,10 +6,18 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/core/game_config.h"
 
-NB_DEFINE_COMPONENT(Gun, NB_ROUTINE(Gun, DoShooting))
+NB_DEFINE_COMPONENT(Gun, NB_METHOD(Gun, DoShooting))
+NB_FIELDS(Gun, NB_FIELD(thisGun), NB_FIELD(inverseShotingRotation),
+          NB_STATE_AS(targetWarObject_, "targetWarObject"),
+          NB_STATE_AS(canRotateToTarget_, "canRotateToTarget"),
+          NB_STATE_AS(lookAtTarget_, "lookAtTarget"), NB_STATE(shotDistance),
+          NB_STATE(rotationTimer), NB_STATE(rotationKoef),
+          NB_STATE_AS(startRotation_, "startRotation"), NB_STATE(rotationSpeed),
+          NB_STATE_AS(shotingSpeed_, "shotingSpeed"), NB_STATE_AS(isShoting_, "isShoting"))
 
 namespace {
 constexpr const char* kDoShooting = "DoShooting";

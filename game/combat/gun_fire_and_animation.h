@@ -17,7 +17,8 @@
 #include "engine/core/transform.h"
 #include "engine/fx/particle_system.h"
 #include "engine/gfx/mesh_renderer.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 
 class WarObject;
 
@@ -48,15 +49,22 @@ public:
     /// The animator found on this object, or null.
     engine::Animator* animator() const { return animator_.Get(); }
 
+    /// Refuses a gun model that names no bulletPrefab or no fireTransforms: it could not shoot.
+    static engine::Result<void> ValidateData(const GunFireAndAnimation& fire,
+                                             const engine::JsonReader& fields);
+
 protected:
     /// Finds the animator and the muzzle flash of each fire point.
     void OnCreate() override;
 
 private:
+    void ReportUnarmed(const char* problem);
+
     engine::Ref<engine::Animator> animator_;
     std::vector<engine::Ref<engine::ParticleSystem>> firePS;
     engine::Ref<WarObject> targetWarObject;
     int fireIndex_ = 0;
+    bool reportedUnarmed_ = false; // the missing bullet or fire points have been logged
 };
 
 NB_DECLARE_FIELDS(GunFireAndAnimation)

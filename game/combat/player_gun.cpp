@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/core/game_config.h"
@@ -13,6 +14,9 @@
 #include "game/core/stage_progress_manager.h"
 
 NB_DEFINE_COMPONENT(PlayerGun)
+NB_FIELDS(PlayerGun, NB_FIELD(playerGunPlacement), NB_FIELD(dottedLine),
+          NB_STATE_AS(unitsRunning_, "unitsRunning"), NB_FIELD(explosionPSPrefab),
+          NB_FIELD(middleGunObj), NB_FIELD(bigGunObj), NB_STATE_AS(gunType_, "gunType"))
 
 namespace {
 constexpr engine::Color kFlashColor{1, 1, 1, 1};
@@ -150,9 +154,11 @@ void PlayerGun::SpawnBigGun() {
 
 void PlayerGun::SpawnNewGun(const engine::TemplatePtr& gunTemplate) {
     if (!gunTemplate) {
-        engine::Log::Warning("PlayerGun on '" + gameObject().name() +
-                             "' has no template for its next size: set middleGunObj and "
-                             "bigGunObj; it keeps its current model");
+        if (!reportedNoModel_)
+            engine::Log::Warning("PlayerGun on '" + gameObject().name() +
+                                 "' has no template for its next size: set middleGunObj and "
+                                 "bigGunObj; it keeps its current model");
+        reportedNoModel_ = true;
         return;
     }
     if (engine::GameObject* old = thisGun.Get()) scene().Destroy(*old);
@@ -195,4 +201,15 @@ void PlayerGun::PlayFlashSequence() {
         else
             flash.Join(back);
     }
+}
+
+engine::Result<void> PlayerGun::ValidateData(const PlayerGun& gun,
+                                             const engine::JsonReader& fields) {
+    if (!gun.middleGunObj)
+        return fields.Field("middleGunObj")
+            .Error("the player gun names no middleGunObj; give it the middle gun model template");
+    if (!gun.bigGunObj)
+        return fields.Field("bigGunObj")
+            .Error("the player gun names no bigGunObj; give it the big gun model template");
+    return {};
 }

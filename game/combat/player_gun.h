@@ -19,6 +19,7 @@
 #include "engine/anim/tween.h"
 #include "engine/core/template.h"
 #include "engine/gfx/mesh_renderer.h"
+#include "engine/io/json_document.h"
 #include "game/combat/gun.h"
 
 class PlayerGun : public Gun {
@@ -42,6 +43,10 @@ public:
     void AddRunningUnits();
     /// A hit: below zero the gun explodes, the level is lost and the gun leaves the registry.
     void MinusHP(int damage) override;
+
+    /// Refuses a gun that names no middleGunObj or bigGunObj: it could not grow.
+    static engine::Result<void> ValidateData(const PlayerGun& gun,
+                                             const engine::JsonReader& fields);
 
     /// Running units on their way to this gun.
     int32_t unitsRunning() const { return unitsRunning_; }
@@ -78,6 +83,7 @@ private:
     engine::Tween punchTween_;
     bool created_ = false;
     bool registered_ = false;
+    bool reportedNoModel_ = false; // a missing next-size template has been logged
 };
 
 NB_DECLARE_FIELDS(PlayerGun)

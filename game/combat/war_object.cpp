@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "engine/core/assert.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 
 NB_DEFINE_COMPONENT(WarObject)
+NB_FIELDS(WarObject, NB_FIELD(unitNumberText), NB_STATE_AS(gunPlacement_, "gunPlacement"),
+          NB_STATE_AS(warObjTransform_, "warObjTransform"), NB_STATE_AS(unitNumber_, "unitNumber"))
 
 void WarObject::OnCreate() {
     stageManager = GameManager::stageManager();
     stageProgressManager = GameManager::stageProgressManager();
-    gameConfig = GameManager::GameConfig();
-    NB_ASSERT(gameConfig != nullptr,
-              "war objects read the configuration, which the game manager publishes first");
+    gameConfig = &GameManager::ConfigFor(*this);
 }
 
 void WarObject::AddUnits(int units) {

@@ -17,7 +17,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/ui/text_label.h"
 #include "game/core/game_types.h"
 
@@ -46,7 +46,8 @@ public:
 
 protected:
     WarObject() = default;
-    /// Caches the stage manager, the registry and the configuration from the game-wide statics.
+    /// Caches the stage manager, the registry and the configuration from the game-wide statics
+    /// (the stock configuration, logged once, when none is published).
     void OnCreate() override;
 
     /// Sets the label to the current count ("-1" below zero); nothing without a label.
@@ -57,7 +58,8 @@ protected:
     int32_t unitNumber_ = 0;
     engine::Ref<StageManager> stageManager;
     engine::Ref<StageProgressManager> stageProgressManager;
-    /// The published configuration; owned by the game-wide statics, lives for the process.
+    /// The configuration (GameManager::ConfigFor): never null after the creation step; owned
+    /// by the game-wide statics, lives for the process.
     const GameConfig* gameConfig = nullptr;
 };
 

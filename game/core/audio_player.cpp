@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/io/app_services.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 
 NB_DEFINE_COMPONENT(AudioPlayer)

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"
-#include "engine/io/fields.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/io/field_table_fwd.h"
 
 class AudioPlayer : public engine::Component {
     NB_COMPONENT(AudioPlayer, engine::Component)

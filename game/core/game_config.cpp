@@ -1,6 +1,7 @@
 #include "game/core/game_config.h"
 
 #include "engine/io/asset_database.h"
+#include "engine/io/fields.h"
 #include "game/level/level.h"
 
 #include <initializer_list>

@@ -12,7 +12,8 @@
 
 #include "engine/core/math.h"
 #include "engine/io/data_asset.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 #include "game/level/level_data.h"
 
 #include <cstdint>

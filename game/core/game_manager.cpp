@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/gfx/render_settings.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/audio_player.h"
 #include "game/core/game_config.h"
@@ -37,6 +38,8 @@ engine::PreferenceStore& OwnStore() {
     return store;
 }
 engine::PreferenceStore* gameStore = nullptr;
+// Set once the missing configuration has been reported: one line a run, not one per reader.
+bool reportedMissingConfig = false;
 
 // A stored level counter, or `fallback` when there is none. A value of the wrong kind or out of
 // the range the game can show is replaced, with one log line, rather than trusted.
@@ -92,6 +95,28 @@ const GameConfig* GameManager::GameConfig() {
     return publishedConfig.get();
 }
 
+const GameConfig& GameManager::ConfigFor(const engine::Component& reader) {
+    if (publishedConfig) return *publishedConfig;
+    static const ::GameConfig stock;
+    if (!reportedMissingConfig) {
+        reportedMissingConfig = true;
+        engine::Log::Error("GameConfig: none is published (" + reader.GetType().name + " on \"" +
+                           reader.gameObject().name() +
+                           "\" asked first); give the scene a GameManager whose gameConfig names "
+                           "the configuration asset. Using the stock configuration meanwhile");
+    }
+    return stock;
+}
+
+engine::Result<void> GameManager::ValidateData(const GameManager& manager,
+                                               const engine::JsonReader& fields) {
+    if (!manager.gameConfig)
+        return fields.Field("gameConfig")
+            .Error("the game manager names no gameConfig; give it the configuration asset "
+                   "(\"_GameConfig.json\")");
+    return {};
+}
+
 void GameManager::SetInitValues() {
     currentCheckpoint = 0;
     unitsFromGuns = 0;
@@ -123,6 +148,7 @@ void GameManager::ResetStaticsForTests() {
     loopLevels = 0;
     loadLevelIndex = 0;
     gameStore = nullptr;
+    reportedMissingConfig = false;
     OwnStore() = engine::PreferenceStore::InMemory();
 }
 

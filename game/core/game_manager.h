@@ -24,7 +24,8 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 #include "engine/io/preference_store.h"
 #include "game/core/game_types.h"
 
@@ -66,6 +67,10 @@ public:
     static AudioPlayer* audioPlayer();
     /// The published configuration; it stays alive for the process once published.
     static const ::GameConfig* GameConfig();
+    /// The configuration for `reader` to use: the published one or, when none is published (a
+    /// scene without a game manager), the stock one (GameConfig's defaults), which lives for
+    /// the process. The first stock read of a run logs one line naming `reader`.
+    static const ::GameConfig& ConfigFor(const engine::Component& reader);
 
     // ---- Game-wide counters ----
     /// Checkpoints passed in the current attempt at the current level (= cleared waves at the
@@ -109,6 +114,11 @@ public:
     /// instance, nothing published, counters 0, guns small, in-memory store) so that each
     /// test starts like a fresh process. The game never calls it.
     static void ResetStaticsForTests();
+
+    /// Refuses a game manager that names no gameConfig: nothing in the battle can run without
+    /// the configuration.
+    static engine::Result<void> ValidateData(const GameManager& manager,
+                                             const engine::JsonReader& fields);
 
 protected:
     /// The boot.

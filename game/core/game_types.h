@@ -2,7 +2,7 @@
 // Enumerations shared by the whole game. Their values are stored as signed 32-bit integers and
 // written in documents by member name.
 
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/core/runtime.h"
+#include "engine/io/fields.h"
 #include "game/analytics/game_analytics.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
@@ -20,16 +21,6 @@ NB_DEFINE_COMPONENT(StageManager, NB_METHOD(StageManager, WinGame),
 NB_FIELDS(StageManager, NB_STATE_AS(isLevelEnded_, "isLevelEnded"), NB_STATE(OnLevelEndEvent),
           NB_STATE(OnTapDownEvent), NB_STATE(OnTapUpEvent))
 
-namespace {
-// The result delays of the published configuration, or a new configuration's when none is
-// published (a scene built without a game manager, as in tools).
-const GameConfig& Config() {
-    static const GameConfig defaults{};
-    const GameConfig* published = GameManager::GameConfig();
-    return published ? *published : defaults;
-}
-} // namespace
-
 void StageManager::OnStart() {
     _lvlStartTime = runtime().wallClock().Now();
     GameAnalytics::Instance().SendLevelStart(
@@ -41,13 +32,13 @@ void StageManager::OnStart() {
 void StageManager::WinGame() {
     if (isLevelEnded_) return;
     isLevelEnded_ = true;
-    CallLater("WinGameDelayed", Config().delayBeforeResultWin);
+    CallLater("WinGameDelayed", GameManager::ConfigFor(*this).delayBeforeResultWin);
 }
 
 void StageManager::FailGame() {
     if (isLevelEnded_) return;
     isLevelEnded_ = true;
-    CallLater("FailGameDelayed", Config().delayBeforeResultLose);
+    CallLater("FailGameDelayed", GameManager::ConfigFor(*this).delayBeforeResultLose);
 }
 
 void StageManager::WinGameDelayed() {

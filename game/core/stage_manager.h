@@ -13,7 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/time.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class StageManager : public engine::Component {
     NB_COMPONENT(StageManager, engine::Component)

@@ -1,5 +1,6 @@
 #include "game/core/stage_progress_manager.h"
 
+#include "engine/io/fields.h"
 #include "game/combat/player_gun.h"
 #include "game/combat/war_object.h"
 #include "game/level/level_data.h"

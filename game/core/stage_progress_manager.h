@@ -19,7 +19,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "game/core/game_types.h"
 #include "game/core/lane_register.h"
 

@@ -1,6 +1,7 @@
 #include "game/core/tap_manager.h"
 
 #include "engine/core/game_object.h"
+#include "engine/io/fields.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class StageManager;
 

@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"
@@ -15,10 +16,15 @@
 #include "game/world/water_rocking.h"
 
 NB_DEFINE_COMPONENT(Enemy, NB_METHOD(Enemy, EnableMovingDelayed))
+NB_FIELDS(Enemy, NB_FIELD(explosionPSPrefab), NB_STATE_AS(speed_, "speed"),
+          NB_STATE_AS(minSpeed_, "minSpeed"), NB_STATE(speedDecreasingMult),
+          NB_STATE_AS(isTargetInRadius_, "isTargetInRadius"),
+          NB_STATE_AS(targetPoint_, "targetPoint"),
+          NB_STATE_AS(targetGunTransform_, "targetGunTransform"),
+          NB_STATE_AS(thisTransform_, "thisTransform"))
 
 void Enemy::OnCreate() {
-    // Null outside a battle (a template opened by a tool or shown alone): the ship stays inert.
-    gameConfig = GameManager::GameConfig();
+    gameConfig = &GameManager::ConfigFor(*this);
 }
 
 void Enemy::OnStart() {

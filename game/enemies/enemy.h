@@ -20,7 +20,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
 #include "engine/core/transform.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "game/core/game_types.h"
 
 class GameConfig;

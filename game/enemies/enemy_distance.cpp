@@ -2,15 +2,16 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/level/level_data.h"
 
 NB_DEFINE_COMPONENT(EnemyDistance)
+NB_FIELDS(EnemyDistance, NB_FIELD(enemyGun), NB_FIELD(startRotationToGuns))
 
 void EnemyDistance::OnCreate() {
     Enemy::OnCreate();
-    if (!gameConfig) return;
     if (EnemyGun* gun = enemyGun.Get()) {
         gun->OnDestroyGunEvent.AddListener(*this, [this] { DestroyThis(); });
         thisTransform_ = &gun->transform();

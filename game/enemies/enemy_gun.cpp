@@ -1,6 +1,7 @@
 #include "game/enemies/enemy_gun.h"
 
 #include "engine/core/game_object.h"
+#include "engine/io/fields.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"
@@ -8,11 +9,9 @@
 #include "game/core/stage_progress_manager.h"
 
 NB_DEFINE_COMPONENT(EnemyGun)
+NB_FIELDS(EnemyGun, NB_STATE_AS(targetGun_, "targetGun"), NB_STATE_AS(isDead_, "isDead"))
 
 void EnemyGun::OnCreate() {
-    // Outside a battle (no published configuration) the gun stays inert: it holds no units, so
-    // its per-frame step does nothing.
-    if (!GameManager::GameConfig()) return;
     Gun::OnCreate();
     if (StageProgressManager* progress = stageProgressManager.Get()) progress->AddWarObject(this);
     rotationTimer = gameConfig->enemyStartShotDelay;

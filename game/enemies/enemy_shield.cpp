@@ -1,14 +1,15 @@
 #include "game/enemies/enemy_shield.h"
 
 #include "engine/core/game_object.h"
+#include "engine/io/fields.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
 
 NB_DEFINE_COMPONENT(EnemyShield)
+NB_FIELDS(EnemyShield, NB_STATE_AS(shieldRenderer_, "shieldRenderer"),
+          NB_STATE_AS(isDead_, "isDead"))
 
 void EnemyShield::OnCreate() {
-    // Outside a battle (no published configuration) the shield stays inert and unregistered.
-    if (!GameManager::GameConfig()) return;
     WarObject::OnCreate();
     warObjTransform_ = &transform();
     if (StageProgressManager* progress = stageProgressManager.Get()) progress->AddWarObject(this);

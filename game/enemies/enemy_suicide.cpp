@@ -3,16 +3,18 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
+#include "engine/io/fields.h"
 #include "game/combat/gun.h"
 #include "game/core/game_config.h"
 #include "game/enemies/enemy_shield.h"
 #include "game/level/level_data.h"
 
 NB_DEFINE_COMPONENT(EnemySuicide)
+NB_FIELDS(EnemySuicide, NB_FIELD(shield),
+          NB_STATE_AS(additionalBoomDistance_, "additionalBoomDistance"))
 
 void EnemySuicide::OnCreate() {
     Enemy::OnCreate();
-    if (!gameConfig) return;
     if (EnemyShield* s = shield.Get()) {
         s->OnDestroyShieldEvent.AddListener(*this, [this] { DestroyThis(); });
         thisTransform_ = &s->transform();

@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
@@ -15,14 +16,10 @@ NB_FIELDS(Checkpoint, NB_FIELD(lineSpriteRenderer), NB_STATE_AS(levelSpawner_, "
           NB_STATE_AS(zPos_, "zPos"), NB_STATE_AS(zPosDestroy_, "zPosDestroy"))
 
 void Checkpoint::OnCreate() {
-    gameConfig_ = GameManager::GameConfig();
-    // Outside a booted game (tools, a template built on its own) the line keeps the stock
-    // tuning rather than standing still forever.
-    static const GameConfig kStock;
-    const GameConfig& config = gameConfig_ ? *gameConfig_ : kStock;
-    speed_ = config.checkpointSpeed;
-    zPos_ = config.checkpointActivateZPos;
-    zPosDestroy_ = config.checkpointDestroyZPos;
+    gameConfig_ = &GameManager::ConfigFor(*this);
+    speed_ = gameConfig_->checkpointSpeed;
+    zPos_ = gameConfig_->checkpointActivateZPos;
+    zPosDestroy_ = gameConfig_->checkpointDestroyZPos;
     SetEnabled(false);
 }
 

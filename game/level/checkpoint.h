@@ -16,7 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/gfx/sprite_renderer.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class GameConfig;
 class LevelSpawner;

@@ -8,7 +8,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/template.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 #include "game/level/level_data.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "game/level/level_data.h"
 
 #include "engine/io/asset_database.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/enemies/ship_template_check.h"
 #include "game/level/level.h"

@@ -6,7 +6,8 @@
 
 #include "engine/core/template.h"
 #include "engine/io/data_asset.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 #include "game/core/game_types.h"
 
 #include <cstdint>

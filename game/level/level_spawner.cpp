@@ -5,12 +5,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/io/asset_database.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/core/template_field_check.h"
 #include "game/enemies/enemy.h"
 #include "game/level/checkpoint.h"
 #include "game/level/level.h"
@@ -55,7 +56,7 @@ std::int32_t LevelSpawner::shipsAliveIn(GunPlacement lane) const {
 void LevelSpawner::OnStart() {
     stageProgressManager = GameManager::stageProgressManager();
     level_ = GameManager::level();
-    if (const GameConfig* config = GameManager::GameConfig()) shipData = config->shipData;
+    shipData = GameManager::ConfigFor(*this).shipData;
     // A spawner template built outside a booted game (tools, asset tests) has nothing to run.
     if (!stageProgressManager || !level_) return;
     Init();
@@ -155,9 +156,10 @@ void LevelSpawner::SpawnShip(std::vector<ShipSettings>& shipsToSpawn, engine::Tr
         const ShipSettings entry = shipsToSpawn.front();
         engine::TemplatePtr shipTemplate = shipData ? shipData->GetShip(entry.ship) : nullptr;
         if (!shipTemplate) {
-            if (!shipData)
+            if (!shipData && !reportedNoShipData_)
                 engine::Log::Error("LevelSpawner: the configuration has no shipData; no ship "
                                    "can be spawned");
+            reportedNoShipData_ = reportedNoShipData_ || !shipData;
             shipsToSpawn.erase(shipsToSpawn.begin());
             continue;
         }
@@ -222,8 +224,10 @@ void LevelSpawner::SpawnCheckpoint(bool isNewCheckpoint) {
         line->Activate(this, isNewCheckpoint);
         return;
     }
-    engine::Log::Error("LevelSpawner: checkpointPrefab is missing or has no Checkpoint on its "
-                       "root; give the spawner template a checkpoint line template");
+    if (!reportedNoCheckpoint_)
+        engine::Log::Error("LevelSpawner: checkpointPrefab is missing or has no Checkpoint on "
+                           "its root; give the spawner template a checkpoint line template");
+    reportedNoCheckpoint_ = true;
     // Without a line nothing would ever start the next wave: start it now.
     if (isNewCheckpoint) InitSubLevelSpawn();
 }
@@ -239,12 +243,6 @@ engine::Result<void> LevelSpawner::ValidateData(const LevelSpawner& spawner,
             return fields.Error(std::string("the spawner names no ") + name +
                                 "; give it the path of that point in the template");
     }
-    if (!spawner.checkpointPrefab)
-        return fields.Field("checkpointPrefab")
-            .Error("the spawner names no checkpointPrefab; give it the checkpoint line template");
-    if (!engine::FindComponentSpec<Checkpoint>(spawner.checkpointPrefab->root))
-        return fields.Field("checkpointPrefab")
-            .Error("the template \"" + spawner.checkpointPrefab->source +
-                   "\" has no Checkpoint component on its root object");
-    return {};
+    return CheckTemplateField<Checkpoint>(spawner.checkpointPrefab, fields, "checkpointPrefab",
+                                          "the spawner", "the checkpoint line template");
 }

@@ -33,7 +33,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
 #include "engine/core/transform.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 #include "game/core/game_types.h"
 #include "game/level/level_data.h"
 
@@ -100,6 +101,9 @@ private:
     /// The level whose `subLevels` the spawner consumes (the same list, not a copy).
     engine::Ref<Level> level_;
     bool waveRunning_ = false;
+    // Missing data already logged (once per spawner, not once per ship or wave).
+    bool reportedNoShipData_ = false;
+    bool reportedNoCheckpoint_ = false;
     std::array<std::int32_t, 3> laneAlive_{};
     std::int32_t shipsAlive_ = 0;
     std::vector<ShipSettings> noShips_;

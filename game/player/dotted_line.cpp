@@ -2,16 +2,15 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/player/player_fields.h"
 
 NB_DEFINE_COMPONENT(DottedLine)
-NB_FIELDS(DottedLine, NB_PLAYER_STATE(rotationSpeed_, "rotationSpeed"))
+NB_FIELDS(DottedLine, NB_STATE_AS(rotationSpeed_, "rotationSpeed"))
 
 void DottedLine::OnCreate() {
-    if (const GameConfig* config = GameManager::GameConfig())
-        rotationSpeed_ = config->dottedLineRotationSpeed;
+    rotationSpeed_ = GameManager::ConfigFor(*this).dottedLineRotationSpeed;
     gameObject().SetActive(false);
 }
 

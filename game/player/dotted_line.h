@@ -6,7 +6,7 @@
 // local vertical axis at `rotationSpeed` degrees per second of scaled time.
 
 #include "engine/core/component.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class DottedLine : public engine::Component {
     NB_COMPONENT(DottedLine, engine::Component)

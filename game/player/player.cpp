@@ -2,15 +2,15 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "engine/io/log.h"
 #include "engine/gfx/camera.h"
+#include "engine/io/fields.h"
+#include "engine/io/log.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"
-#include "game/player/player_fields.h"
 #include "game/player/player_ship_base.h"
 #include "game/world/water_rocking.h"
 
@@ -18,10 +18,10 @@
 
 NB_DEFINE_COMPONENT(Player, NB_METHOD(Player, SetIsHolding), NB_METHOD(Player, ProcessHolding))
 NB_FIELDS(Player, NB_FIELD(layerMaskBlock), NB_FIELD(guns), NB_FIELD(playerShipBase),
-          NB_PLAYER_STATE(isHolding_, "isHolding"))
+          NB_STATE_AS(isHolding_, "isHolding"))
 
 void Player::OnCreate() {
-    gameConfig_ = GameManager::GameConfig();
+    gameConfig_ = &GameManager::ConfigFor(*this);
     stageProgressManager_ = GameManager::stageProgressManager();
     if (StageProgressManager* progress = stageProgressManager_.Get()) progress->SetPlayer(this);
     RemoveMissingGuns();
@@ -108,5 +108,12 @@ void Player::TryRaycastAndUpdateBase() {
     if (!hit || !hit->gameObject) return;
     PlayerGun* gun = hit->gameObject->GetComponent<PlayerGun>();
     if (!gun) return;
-    if (PlayerShipBase* base = playerShipBase.Get()) base->TryUpdateBase(gun);
+    if (PlayerShipBase* base = playerShipBase.Get()) {
+        base->TryUpdateBase(gun);
+    } else if (!reportedNoBase_) {
+        reportedNoBase_ = true;
+        engine::Log::Error("Player on \"" + gameObject().name() +
+                           "\" has no playerShipBase: set it to the ship's base object; taps on "
+                           "the guns send no units");
+    }
 }

@@ -21,7 +21,7 @@
 #include "engine/anim/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class GameConfig;
 class PlayerGun;
@@ -70,6 +70,7 @@ private:
     const GameConfig* gameConfig_ = nullptr;
     engine::Ref<StageProgressManager> stageProgressManager_;
     bool isHolding_ = false;
+    bool reportedNoBase_ = false; // a tap without a base to send from has been logged
     engine::Sequence rollSequence_;
     engine::Sequence pitchSequence_;
 };

@@ -4,28 +4,28 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
-#include "game/player/player_fields.h"
+#include "game/core/template_field_check.h"
 #include "game/player/unit.h"
 
 NB_DEFINE_COMPONENT(PlayerShipBase, NB_METHOD(PlayerShipBase, SpawnAdditionalUnits),
-                    NB_ROUTINE(PlayerShipBase, TryUnitsSpawning))
+                    NB_METHOD(PlayerShipBase, TryUnitsSpawning))
 NB_FIELDS(PlayerShipBase, NB_FIELD(baseText), NB_FIELD(pathLeft), NB_FIELD(pathCenter),
           NB_FIELD(pathRight), NB_FIELD(skinnedMeshRenderer), NB_FIELD(unitPrefab),
-          NB_PLAYER_STATE(baseUnits_, "baseUnits"), NB_PLAYER_STATE(unitsToAdd_, "unitsToAdd"),
-          NB_PLAYER_STATE(isSpawning_, "isSpawning"),
-          NB_PLAYER_STATE(unitsToSpawn_, "unitsToSpawn"))
+          NB_STATE_AS(baseUnits_, "baseUnits"), NB_STATE_AS(unitsToAdd_, "unitsToAdd"),
+          NB_STATE_AS(isSpawning_, "isSpawning"), NB_STATE_AS(unitsToSpawn_, "unitsToSpawn"))
 
 void PlayerShipBase::OnCreate() {
     if (StageManager* stageManager = GameManager::stageManager())
         stageManager->OnLevelEndEvent.AddListener(this, &PlayerShipBase::OnLevelEnd);
     stageProgressManager_ = GameManager::stageProgressManager();
-    gameConfig_ = GameManager::GameConfig();
+    gameConfig_ = &GameManager::ConfigFor(*this);
     animator_ = gameObject().GetComponent<engine::Animator>();
     InitBase();
     InitFlashSequence();
@@ -107,9 +107,11 @@ engine::PathComponent* PlayerShipBase::GetCorrectPath(GunPlacement gunPlacement)
 void PlayerShipBase::SpawnUnit(const Dispatch& dispatch) {
     engine::PathComponent* path = GetCorrectPath(dispatch.lane);
     if (!path || !unitPrefab) {
-        engine::Log::Error("PlayerShipBase on \"" + gameObject().name() +
-                           "\": set unitPrefab and the deck path of every lane; a unit was not "
-                           "sent");
+        if (!reportedNoUnit_)
+            engine::Log::Error("PlayerShipBase on \"" + gameObject().name() +
+                               "\": set unitPrefab and the deck path of every lane; units sent "
+                               "down a lane without them are lost");
+        reportedNoUnit_ = true;
         return;
     }
     engine::GameObject& made =
@@ -117,8 +119,10 @@ void PlayerShipBase::SpawnUnit(const Dispatch& dispatch) {
     if (Unit* unit = made.GetComponent<Unit>()) {
         unit->Activate(path, dispatch.gun.Get(), unitsToAdd_);
     } else {
-        engine::Log::Error("PlayerShipBase: the unit template \"" + unitPrefab->source +
-                           "\" carries no Unit on its root");
+        if (!reportedNoUnit_)
+            engine::Log::Error("PlayerShipBase: the unit template \"" + unitPrefab->source +
+                               "\" carries no Unit on its root");
+        reportedNoUnit_ = true;
         scene().Destroy(made);
         return;
     }
@@ -132,4 +136,10 @@ void PlayerShipBase::OnLevelEnd(bool isVictory) {
 
 void PlayerShipBase::UpdateText() {
     if (engine::TextLabel* label = baseText.Get()) label->SetText(std::to_string(baseUnits_));
+}
+
+engine::Result<void> PlayerShipBase::ValidateData(const PlayerShipBase& base,
+                                                  const engine::JsonReader& fields) {
+    return CheckTemplateField<Unit>(base.unitPrefab, fields, "unitPrefab", "the ship base",
+                                    "the running unit template");
 }

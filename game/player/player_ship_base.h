@@ -25,7 +25,8 @@
 #include "engine/core/routine.h"
 #include "engine/core/template.h"
 #include "engine/gfx/mesh_renderer.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 #include "engine/ui/text_label.h"
 #include "game/core/game_types.h"
 
@@ -55,6 +56,10 @@ public:
     void AddUnitsToBase(int unitsToAdd);
     /// The deck path of a lane (null if the ship lacks it).
     engine::PathComponent* GetCorrectPath(GunPlacement gunPlacement) const;
+
+    /// Refuses a base that names no unitPrefab: it could never send a unit.
+    static engine::Result<void> ValidateData(const PlayerShipBase& base,
+                                             const engine::JsonReader& fields);
 
     /// Units in the base.
     int32_t baseUnits() const { return baseUnits_; }
@@ -93,6 +98,7 @@ private:
     int32_t unitsToAdd_ = 1;
     bool isSpawning_ = false;
     int32_t unitsToSpawn_ = 0;
+    bool reportedNoUnit_ = false; // a unit that could not be sent has been logged
     std::vector<Dispatch> playerGuns_;
     /// The published configuration; owned by the game-wide statics, lives for the process.
     const GameConfig* gameConfig_ = nullptr;

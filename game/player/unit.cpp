@@ -7,19 +7,19 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/io/app_services.h"
+#include "engine/io/fields.h"
 #include "game/combat/player_gun.h"
 #include "game/core/audio_player.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/player/player_fields.h"
 
 NB_DEFINE_COMPONENT(Unit)
-NB_FIELDS(Unit, NB_FIELD(animator), NB_FIELD(arrivalClip), NB_PLAYER_STATE(speed_, "speed"),
-          NB_PLAYER_STATE(distance_, "distance"), NB_PLAYER_STATE(pathSpline_, "pathSpline"),
-          NB_PLAYER_STATE(playerGun_, "playerGun"), NB_PLAYER_STATE(unitsToAdd_, "unitsToAdd"))
+NB_FIELDS(Unit, NB_FIELD(animator), NB_FIELD(arrivalClip), NB_STATE_AS(speed_, "speed"),
+          NB_STATE_AS(distance_, "distance"), NB_STATE_AS(pathSpline_, "pathSpline"),
+          NB_STATE_AS(playerGun_, "playerGun"), NB_STATE_AS(unitsToAdd_, "unitsToAdd"))
 
 void Unit::OnCreate() {
-    if (const GameConfig* config = GameManager::GameConfig()) speed_ = config->runningUnitSpeed;
+    speed_ = GameManager::ConfigFor(*this).runningUnitSpeed;
     SetEnabled(false);
 }
 
@@ -28,10 +28,9 @@ void Unit::Activate(engine::PathComponent* pathSpline, PlayerGun* playerGun, int
     playerGun_ = playerGun;
     unitsToAdd_ = unitsToAdd;
 
-    if (const GameConfig* config = GameManager::GameConfig()) {
-        const float q = config->unitPunchAnimPower;
-        engine::PunchScale(transform(), {q, q, q}, config->unitPunchAnimDuration, 10, 1);
-    }
+    const GameConfig& config = GameManager::ConfigFor(*this);
+    const float q = config.unitPunchAnimPower;
+    engine::PunchScale(transform(), {q, q, q}, config.unitPunchAnimDuration, 10, 1);
 
     // One of three running animations, each equally likely.
     const int n = engine::App().RandomRange(1, 4);

@@ -16,10 +16,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/path_component.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/audio/audio_output.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class PlayerGun;
 

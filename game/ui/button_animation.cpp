@@ -1,6 +1,7 @@
 #include "game/ui/button_animation.h"
 
 #include "engine/core/game_object.h"
+#include "engine/io/fields.h"
 
 NB_DEFINE_COMPONENT(UButtonAnimation, NB_METHOD(UButtonAnimation, OnButtonClick))
 

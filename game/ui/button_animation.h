@@ -10,7 +10,7 @@
 #include "engine/anim/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/ui/rect_node.h"
 
 class UButtonAnimation : public engine::Component {

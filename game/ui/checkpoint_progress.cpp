@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
@@ -20,8 +21,7 @@ NB_FIELDS(UChekpointText, NB_STATE(checkpointText), NB_STATE(startPos), NB_STATE
 // ---- UCheckpoints ----
 
 void UCheckpoints::OnStart() {
-    const GameConfig* config = GameManager::GameConfig();
-    if (config) xOffset = config->UICheckpointOffset;
+    xOffset = GameManager::ConfigFor(*this).UICheckpointOffset;
     const Level* level = GameManager::level();
     SpawnCheckpointPoints(level ? level->subLevelsCount : 0);
     if (StageProgressManager* progress = GameManager::stageProgressManager())
@@ -61,7 +61,7 @@ void UChekpointText::OnCreate() {
     if (StageProgressManager* progress = GameManager::stageProgressManager())
         progress->OnCheckpointActivated.AddListener(this, &UChekpointText::OnCheckpointActivated);
     stageManager = GameManager::stageManager();
-    gameConfig = GameManager::GameConfig();
+    gameConfig = &GameManager::ConfigFor(*this);
     if (transform().childCount() == 0) return;
     engine::GameObject& caption = transform().GetChild(0).gameObject();
     checkpointText = caption.GetComponent<engine::UiGraphic>();

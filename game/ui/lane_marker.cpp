@@ -4,6 +4,7 @@
 
 #include "engine/anim/tween.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
@@ -27,12 +28,10 @@ void UMarker::OnCreate() {
         markerObj->SetActive(false);
     }
     if (engine::Image* bg = bgImageToColor.Get()) markerStartColor = bg->color;
-    gameConfig = GameManager::GameConfig();
-    if (gameConfig) {
-        startScale = gameConfig->markerStartScale;
-        endScale = gameConfig->markerEndScale;
-        additionalDelay = gameConfig->markerAdditionalDelay;
-    }
+    gameConfig = &GameManager::ConfigFor(*this);
+    startScale = gameConfig->markerStartScale;
+    endScale = gameConfig->markerEndScale;
+    additionalDelay = gameConfig->markerAdditionalDelay;
 }
 
 float UMarker::AnnouncementDuration(const ShipSettings& shipSettings, float additionalDelay) {

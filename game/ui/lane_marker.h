@@ -14,7 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "game/core/game_types.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"

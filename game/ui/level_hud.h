@@ -10,7 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/ui/text_label.h"
 
 class ULevelNumber : public engine::Component {

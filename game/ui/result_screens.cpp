@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 

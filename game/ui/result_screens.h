@@ -13,7 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 /// The scene every result button reloads.
 inline constexpr const char* kMainSceneName = "MainScene";

@@ -1,5 +1,7 @@
 #include "game/world/child_collision_trigger.h"
 
+#include "engine/io/fields.h"
+
 NB_DEFINE_COMPONENT(ChildCollisionTrigger)
 NB_FIELDS(ChildCollisionTrigger, NB_FIELD(OnCollisionEnterEvent), NB_FIELD(OnCollisionStayEvent),
           NB_FIELD(OnCollisionExitEvent), NB_FIELD(OnTriggerEnterEvent),

@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 #include "engine/physics/collider.h"
 
 class ChildCollisionTrigger : public engine::Component, public engine::ContactListener {

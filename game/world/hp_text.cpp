@@ -2,8 +2,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
-#include "engine/io/log.h"
 #include "engine/gfx/camera.h"
+#include "engine/io/fields.h"
+#include "engine/io/log.h"
 
 NB_DEFINE_COMPONENT(HPText)
 NB_FIELDS(HPText, NB_STATE_AS(cameraTransform_, "cameraTransform"))

@@ -10,7 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class HPText : public engine::Component {
     NB_COMPONENT(HPText, engine::Component)

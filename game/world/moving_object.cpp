@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
 
@@ -14,8 +15,7 @@ NB_FIELDS(MovingObject, NB_STATE_AS(pathSpline_, "pathSpline"), NB_FIELD(speed),
           NB_STATE_AS(zOffsetSpeed_, "zOffsetSpeed"), NB_STATE_AS(zOffset_, "zOffset"))
 
 void MovingObject::OnCreate() {
-    if (const GameConfig* config = GameManager::GameConfig())
-        zOffsetSpeed_ = config->checkpointSpeed;
+    zOffsetSpeed_ = GameManager::ConfigFor(*this).checkpointSpeed;
     SetEnabled(false);
 }
 

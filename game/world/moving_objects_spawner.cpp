@@ -3,6 +3,7 @@
 #include "engine/anim/path_component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"

@@ -14,7 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 class PathComponent;

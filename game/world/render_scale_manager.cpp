@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/gfx/render_settings.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/game_manager.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 class RenderSettings;

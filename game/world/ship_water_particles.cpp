@@ -3,6 +3,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/fx/particle_system.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"

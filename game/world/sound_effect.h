@@ -6,9 +6,10 @@
 // time the component or its object is switched on, the first time included). Without an audio
 // player (a template shown outside a battle) it stays silent.
 
-#include "engine/core/component.h"
 #include "engine/audio/audio_output.h"
-#include "engine/io/fields.h"
+#include "engine/core/component.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 
 class SoundEffect : public engine::Component {
     NB_COMPONENT(SoundEffect, engine::Component)

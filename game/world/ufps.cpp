@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/gfx/render_settings.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "engine/ui/text_label.h"
 #include "game/world/render_scale_manager.h"

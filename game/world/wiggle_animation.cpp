@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/world/water_rocking.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/anim/tween.h"
 #include "engine/core/component.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 class WiggleAnimation : public engine::Component {
     NB_COMPONENT(WiggleAnimation, engine::Component)

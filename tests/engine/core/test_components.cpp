@@ -29,8 +29,8 @@ engine::Routine Probe::Waiter() {
 }
 
 NB_DEFINE_COMPONENT(Probe, NB_METHOD(Probe, Ping), NB_METHOD(Probe, PingArg),
-                    NB_METHOD(Probe, CancelSelf), NB_ROUTINE(Probe, Counter),
-                    NB_ROUTINE(Probe, Waiter))
+                    NB_METHOD(Probe, CancelSelf), NB_METHOD(Probe, Counter),
+                    NB_METHOD(Probe, Waiter))
 NB_DEFINE_COMPONENT_PRIORITY(Early, -100)
 
 } // namespace coretest
