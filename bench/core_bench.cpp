@@ -41,11 +41,12 @@ void BM_Frame(benchmark::State& state) {
     engine::GameObject& root = rt.scene().CreateObject("Root");
     for (int i = 0; i < n; ++i)
         rt.scene().CreateObject("Obj", &root.transform()).AddComponent<Busy>();
-    rt.Run(10);  // past the first-frame steps
-    for (auto _ : state) rt.Step();
-    state.counters["ns_per_obj_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    rt.Run(10); // past the first-frame steps
+    for (auto _ : state)
+        rt.Step();
+    state.counters["ns_per_obj_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -19,7 +19,8 @@
 #include "engine/core/method_table.h"
 #include "engine/io/content_error.h"
 #include "engine/io/data_asset.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
+#include "engine/io/json_document.h"
 
 namespace engine {
 

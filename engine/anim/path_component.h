@@ -1,6 +1,6 @@
 #pragma once
 // A path placed in the scene: authored control points turned into a smooth curve that game code
-// samples by distance travelled (running units on the deck, decorative objects at sea).
+// samples by distance travelled (objects moving along authored routes).
 //
 // The points are either world positions or positions in the object's local space (`localSpace`),
 // in which case the path moves, turns and scales with the object and every query answers in
@@ -19,7 +19,7 @@
 #include "engine/anim/spline.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 

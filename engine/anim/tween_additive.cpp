@@ -10,6 +10,10 @@ namespace {
 
 constexpr float kHalfDegToRad = 3.14159265358979323846f / 360.0f;
 
+// How many dirty nodes ahead Flush asks for a node, and for what the node points at.
+constexpr std::size_t kNodeAhead = 16;
+constexpr std::size_t kPartsAhead = 8;
+
 // Rotation of `degrees` about the x (0), y (1) or z (2) axis.
 inline Quat AxisRotation(int axis, float degrees) {
     float s, c;
@@ -66,32 +70,49 @@ AdditiveRotations::Slot AdditiveRotations::AddMember(std::vector<Channel*>& root
         c->node = n;
         c->axis = -1;
         c->members.clear();
-        c->value = Identity();
-        c->dirty = false;
         c->live = true;
         n->channels.push_back(c);
         rootChannels.push_back(c);
     }
     Member m;
     m.euler = eulerDegrees;
-    m.axis = static_cast<int8_t>(SingleAxis(eulerDegrees));
-    m.degrees = m.axis >= 0 ? eulerDegrees[m.axis] : 0.0f;
-    c->axis = c->members.empty() || c->axis == m.axis ? m.axis : int8_t{-1};
+    const auto axis = static_cast<int8_t>(SingleAxis(eulerDegrees));
+    c->axis = c->members.empty() || c->axis == axis ? axis : int8_t{-1};
     c->members.push_back(m);
     return {c, static_cast<uint32_t>(c->members.size() - 1)};
 }
 
-// Inline: the usual case of the per-frame rebuild, one angle about one axis.
-inline void AdditiveRotations::Recompute(Channel& c) {
-    if (c.axis < 0) return RecomputeGeneral(c);
-    c.dirty = false;
+namespace {
+// The summed angle of members that all turn about axis A, in degrees. A is a constant so that
+// picking the component costs nothing.
+template <int A, class Members> float AngleAbout(const Members& members) {
     float angle = 0;
-    c.members.ForEach([&](const Member& m) { angle += m.degrees * m.progress; });
-    c.value = AxisRotation(c.axis, angle);
+    members.ForEach([&](const AdditiveRotations::Member& m) { angle += m.euler[A] * m.progress; });
+    return angle;
 }
 
-void AdditiveRotations::RecomputeGeneral(Channel& c) {
-    c.dirty = false;
+// The cosine and sine of half the summed angle of a single-axis channel (its rotation's w and
+// its one non-zero vector component).
+[[gnu::always_inline]] inline void HalfCosSin(const AdditiveRotations::Channel& c, float& cos,
+                                              float& sin) {
+    const float angle = c.axis == 0   ? AngleAbout<0>(c.members)
+                        : c.axis == 1 ? AngleAbout<1>(c.members)
+                                      : AngleAbout<2>(c.members);
+    SinCos(angle * kHalfDegToRad, sin, cos);
+}
+} // namespace
+
+// Inline: the usual case of the per-frame rebuild, one angle about one axis.
+[[gnu::always_inline]] inline Quat AdditiveRotations::Value(const Channel& c) {
+    if (c.axis < 0) return GeneralValue(c);
+    float cos, sin;
+    HalfCosSin(c, cos, sin);
+    return c.axis == 0   ? Quat(cos, sin, 0, 0)
+           : c.axis == 1 ? Quat(cos, 0, sin, 0)
+                         : Quat(cos, 0, 0, sin);
+}
+
+Quat AdditiveRotations::GeneralValue(const Channel& c) {
     Quat v = Identity();
     bool identity = true;
     auto multiply = [&](const Quat& q) {
@@ -108,19 +129,20 @@ void AdditiveRotations::RecomputeGeneral(Channel& c) {
     for (std::size_t i = 0; i < c.members.size(); ++i) {
         const Member& m = c.members[i];
         if (m.progress == 0) continue;
-        if (m.axis >= 0) {
-            if (m.axis != runAxis) {
+        const int axis = SingleAxis(m.euler);
+        if (axis >= 0) {
+            if (axis != runAxis) {
                 flushRun();
-                runAxis = m.axis;
+                runAxis = axis;
             }
-            runAngle += m.degrees * m.progress;
+            runAngle += m.euler[axis] * m.progress;
         } else {
             flushRun();
             multiply(EulerToQuat(m.euler * m.progress));
         }
     }
     flushRun();
-    c.value = v;
+    return v;
 }
 
 Quat AdditiveRotations::NodeProduct(const Node& n, const Channel* skip) {
@@ -128,12 +150,28 @@ Quat AdditiveRotations::NodeProduct(const Node& n, const Channel* skip) {
     bool first = true;
     n.channels.ForEach([&](Channel* c) {
         if (c == skip) return;
-        if (c->dirty) Recompute(*c);
-        q = first ? c->value : q * c->value;
+        const Quat v = Value(*c);
+        q = first ? v : q * v;
         first = false;
     });
     return q;
 }
+
+namespace {
+// `q` times the rotation whose w is `c` and whose component `axis` is `s` (the value of a
+// single-axis channel): the general product with its terms in zero left out. Adding or
+// subtracting a zero product leaves a sum as it was, so the result is the general product's.
+inline Quat TimesAxis(const Quat& q, int axis, float c, float s) {
+    switch (axis) {
+    case 0:
+        return Quat(q.w * c - q.x * s, q.w * s + q.x * c, q.y * c + q.z * s, q.z * c - q.y * s);
+    case 1:
+        return Quat(q.w * c - q.y * s, q.x * c - q.z * s, q.w * s + q.y * c, q.z * c + q.x * s);
+    default:
+        return Quat(q.w * c - q.z * s, q.x * c + q.y * s, q.y * c - q.x * s, q.w * s + q.z * c);
+    }
+}
+} // namespace
 
 // Inline, and without NodeProduct's skip test and first-channel flag: it runs for every rocking
 // node every frame. The product is the same, channel by channel in creation order.
@@ -145,13 +183,16 @@ inline void AdditiveRotations::Rebuild(Node& n) {
         n.transform->SetRotationOffset(Quat{1, 0, 0, 0});
         return;
     }
-    Channel& first = *n.channels[0];
-    if (first.dirty) Recompute(first);
-    Quat q = first.value;
+    Quat q = Value(*n.channels[0]);
     for (std::size_t i = 1; i < count; ++i) {
-        Channel& c = *n.channels[i];
-        if (c.dirty) Recompute(c);
-        q = q * c.value;
+        const Channel& c = *n.channels[i];
+        if (c.axis < 0) {
+            q = q * GeneralValue(c);
+            continue;
+        }
+        float cos, sin;
+        HalfCosSin(c, cos, sin);
+        q = TimesAxis(q, c.axis, cos, sin);
     }
     n.transform->SetRotationOffset(q);
 }
@@ -160,15 +201,14 @@ void AdditiveRotations::Flush() {
     const std::size_t count = dirty_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // With thousands of rocking nodes the tween step has pushed the first ones out of the
-        // cache by now: ask for each node, then its channels and its transform, ahead of time.
-        if (i + 4 < count) __builtin_prefetch(dirty_[i + 4]);
-        if (i + 2 < count) {
-            const Node& ahead = *dirty_[i + 2];
+        // cache by now: ask for each node, then its channels, its owner's token and its
+        // transform, far enough ahead to cover a trip to memory.
+        if (i + kNodeAhead < count) __builtin_prefetch(dirty_[i + kNodeAhead]);
+        if (i + kPartsAhead < count) {
+            const Node& ahead = *dirty_[i + kPartsAhead];
             ahead.channels.ForEach([](const Channel* c) { __builtin_prefetch(c); });
-            if (ahead.transform) {
-                __builtin_prefetch(ahead.transform);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 63);
-            }
+            __builtin_prefetch(ahead.token.get());
+            __builtin_prefetch(ahead.transform); // the pose, which the rebuild writes
         }
         Node* n = dirty_[i];
         if (n->dirty && n->live) Rebuild(*n);
@@ -201,7 +241,6 @@ void AdditiveRotations::RemoveChannels(const std::vector<Channel*>& channels) {
         }
         n.channels.Remove(c);
         c->live = false;
-        c->dirty = false;
         removedChannels_.push_back(c);
         if (n.channels.empty()) {
             auto it = nodeOf_.find(n.transform);

@@ -31,31 +31,35 @@ class Transform;
 namespace tween_detail {
 
 /// A list that keeps its first N items inline (most channels have one or two members, most
-/// nodes one or two channels), so that the per-frame rebuild does not chase heap blocks.
+/// nodes one or two channels), so that the per-frame rebuild does not chase heap blocks. The
+/// rest go to a heap block made on first need; the list itself stays small (a count, the
+/// inline items and one pointer), so that a channel or a node fits one cache line.
 template <class T, std::size_t N> class SmallList {
 public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    T& operator[](std::size_t i) { return i < N ? local_[i] : spill_[i - N]; }
-    const T& operator[](std::size_t i) const { return i < N ? local_[i] : spill_[i - N]; }
+    T& operator[](std::size_t i) { return i < N ? local_[i] : (*spill_)[i - N]; }
+    const T& operator[](std::size_t i) const { return i < N ? local_[i] : (*spill_)[i - N]; }
     /// Calls `f` on each item in order (the inline ones without a bounds test per item).
     template <class F> void ForEach(F&& f) const {
         const std::size_t inlineCount = size_ < N ? size_ : N;
         for (std::size_t i = 0; i < inlineCount; ++i)
             f(local_[i]);
         for (std::size_t i = N; i < size_; ++i)
-            f(spill_[i - N]);
+            f((*spill_)[i - N]);
     }
     void push_back(const T& v) {
-        if (size_ < N)
+        if (size_ < N) {
             local_[size_] = v;
-        else
-            spill_.push_back(v);
+        } else {
+            if (!spill_) spill_ = std::make_unique<std::vector<T>>();
+            spill_->push_back(v);
+        }
         ++size_;
     }
     void clear() {
         size_ = 0;
-        spill_.clear();
+        if (spill_) spill_->clear();
     }
     /// Removes every item equal to `v`, keeping the order of the others.
     void Remove(const T& v) {
@@ -64,15 +68,15 @@ public:
             if (!((*this)[i] == v)) (*this)[kept++] = (*this)[i];
         while (size_ > kept) {
             --size_;
-            if (size_ >= N) spill_.pop_back();
+            if (size_ >= N) spill_->pop_back();
         }
     }
 
 private:
     // The count and the inline items first: they are what a per-frame rebuild reads.
-    std::size_t size_ = 0;
+    uint32_t size_ = 0;
     std::array<T, N> local_{};
-    std::vector<T> spill_;
+    std::unique_ptr<std::vector<T>> spill_; // items N and after
 };
 
 class AdditiveRotations {
@@ -95,7 +99,6 @@ public:
         Channel& c = *slot.channel;
         if (!c.live) return; // its tween was killed earlier in this step
         c.members[slot.member].progress = progress;
-        c.dirty = true;
         Node& n = *c.node;
         if (!n.dirty) {
             n.dirty = true;
@@ -115,21 +118,17 @@ public:
     /// Number of nodes with live channels.
     std::size_t NodeCount() const { return nodeOf_.size(); }
 
-    // Channels and nodes start on a cache line, with what the per-frame writes and rebuilds read
-    // first (flags, value, member count, the first inline members): thousands of rocking nodes
-    // are rebuilt every frame.
+    // A channel and a node are one cache line each (thousands of rocking nodes are rebuilt
+    // every frame, each from its channels). A channel's rotation is not kept: it is worked out
+    // from its members whenever its node is rebuilt, which is when one of them changed.
     struct Member {
-        float degrees = 0; // the angle about `axis`
+        Vec3 euler{0.0f}; // the full rotation, Euler degrees
         float progress = 0;
-        int8_t axis = -1; // the one axis `euler` turns about, or -1 for a general rotation
-        Vec3 euler{0.0f};
     };
     struct alignas(64) Channel {
         Node* node = nullptr;
         int8_t axis = -1; // the one axis all members turn about, or -1
-        bool dirty = false;
         bool live = false;
-        Quat value{1, 0, 0, 0};
         SmallList<Member, 2> members; // timeline order
     };
     struct alignas(64) Node {
@@ -139,11 +138,12 @@ public:
         std::shared_ptr<const LifeToken> token;
         SmallList<Channel*, 2> channels; // creation order
     };
+    static_assert(sizeof(Channel) == 64 && sizeof(Node) == 64, "one cache line each");
 
 private:
     Node* NodeFor(Transform& node, const std::shared_ptr<const LifeToken>& token);
-    static void Recompute(Channel& c);
-    static void RecomputeGeneral(Channel& c); // members about several axes
+    static Quat Value(const Channel& c);
+    static Quat GeneralValue(const Channel& c); // members about several axes
     static Quat NodeProduct(const Node& n, const Channel* skip);
     static void Rebuild(Node& n);
 

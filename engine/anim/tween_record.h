@@ -59,18 +59,6 @@ struct SequenceData {
     double nextBreak = 0;   // breaks[cursor], or infinity once every break is reached
     Record* solo = nullptr; // the only part in progress until the next break, if a leaf
     double soloStart = 0;   // its start in the sequence
-    // A copy of what a solo rotate-by on the sequence's own target reads each frame, so that a
-    // rocking sequence's frame touches this line and not the part's record. Valid while
-    // `soloCached`; dropped whenever the general path runs (it is what changes the part's loop)
-    // and when an ease of a part changes (soloEaseEdits).
-    double soloLoopStart = 0;
-    double soloLoopEnd = -1;
-    double soloInvDuration = 0;
-    AdditiveRotations::Channel* soloChannel = nullptr;
-    uint32_t soloEaseEdits = 0;
-    uint16_t soloMember = 0;
-    uint8_t soloEase = 0;
-    bool soloCached = false;
 
     uint32_t cursor = 0;          // first break not yet reached in the current loop
     std::vector<uint32_t> active; // parts in progress between the last break reached and the next

@@ -30,7 +30,9 @@ uint32_t TweenSystem::Allocate() {
         id = slotCount_++;
         if ((id >> kChunkBits) >= chunks_.size())
             chunks_.push_back(std::make_unique<Record[]>(std::size_t{1} << kChunkBits));
+        versions_.push_back(0);
     }
+    Touch(id);
     Record& r = Get(id);
     const uint32_t generation = r.generation;
     r = Record{};
@@ -95,6 +97,7 @@ void TweenSystem::AssertTopLevel(const Record& r, const char* what) const {
 void TweenSystem::SetLoops(uint32_t index, int loops) {
     Record& r = Get(index);
     AssertTopLevel(r, "SetLoops");
+    Touch(index);
     NB_ASSERT(loops >= 1 || loops == -1, "loops is a count of 1 or more, or -1 for endless");
     r.loops = loops == -1 ? 2147483647 : loops;
     r.UpdateTotal();
@@ -108,6 +111,7 @@ void TweenSystem::SetLoops(uint32_t index, int loops) {
 void TweenSystem::SetDelay(uint32_t index, double seconds) {
     Record& r = Get(index);
     AssertTopLevel(r, "SetDelay");
+    Touch(index);
     NB_ASSERT(std::isfinite(seconds) && seconds >= 0, "a delay is a finite number of seconds >= 0");
     r.delay = seconds;
     r.UpdateTotal();
@@ -118,6 +122,7 @@ void TweenSystem::Pause(uint32_t index) {
     Record& r = Get(index);
     AssertTopLevel(r, "Pause");
     if (!r.playing) return;
+    Touch(index);
     r.pausedElapsed = clock_ - r.origin;
     r.playing = false;
     ++r.epoch;
@@ -127,6 +132,7 @@ void TweenSystem::Play(uint32_t index) {
     Record& r = Get(index);
     AssertTopLevel(r, "Play");
     if (r.playing || r.complete) return;
+    Touch(index);
     r.origin = clock_ - r.pausedElapsed;
     r.playing = true;
 }
@@ -134,6 +140,7 @@ void TweenSystem::Play(uint32_t index) {
 void TweenSystem::Restart(uint32_t index) {
     Record& r = Get(index);
     AssertTopLevel(r, "Restart");
+    Touch(index);
     ++r.epoch;
     Rewind(index);
     r.playing = true;
@@ -158,6 +165,7 @@ void TweenSystem::Kill(uint32_t index) {
 void TweenSystem::KillTree(uint32_t index) {
     Record& r = Get(index);
     if (!r.live) return;
+    Touch(index);
     if (r.kind == Kind::Sequence && r.cold)
         for (const Element& e : r.cold->sequence.elements)
             if (e.child != kNone) KillTree(e.child);
@@ -183,6 +191,8 @@ void TweenSystem::Insert(uint32_t seq, double at, uint32_t part, bool join) {
     NB_ASSERT(!p.nested, "a tween can be part of one sequence only");
     NB_ASSERT(!p.sealed, "a tween that has started cannot become part of a sequence");
     NB_ASSERT(std::isfinite(at), "a part's time must be finite");
+    Touch(seq);
+    Touch(part);
     tween_detail::SequenceData& d = s.cold->sequence;
     const double start = join ? d.lastStart : at < 0 ? s.duration : at;
     const double total = p.total;

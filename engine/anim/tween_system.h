@@ -61,7 +61,7 @@ public:
         return chunks_[index >> kChunkBits][index & kChunkMask];
     }
 
-    /// Notes that the ease of a part of a sequence changed (sequences keep copies of it).
+    /// Notes that the ease of a part of a sequence changed (lanes keep copies of it).
     void NotePartEased() { ++partEaseEdits_; }
     /// Sets the loop count (-1: endless); asserts that a zero-length tween does not loop.
     void SetLoops(uint32_t index, int loops);
@@ -112,10 +112,9 @@ private:
     // reached. QuickSequence (for a sequence inside its current loop): true if nothing is left
     // to do for this frame (`to` reached, or the advance stopped because its tween was touched);
     // false if the general case must run.
+    // `laneable` is set when the frame was the one a lane can take over (see RootEntry).
     bool QuickLeaf(tween_detail::Record& r, double to);
-    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to);
-    // Copies what the quick path of a sequence reads of its solo part into the sequence.
-    void CacheSolo(tween_detail::SequenceData& d, const tween_detail::Record& r);
+    bool QuickSequence(uint32_t index, tween_detail::Record& r, double to, bool& laneable);
     bool RunTimeline(uint32_t seq, double to, const Guard& g);
     bool UpdateParts(uint32_t seq, double t, const Guard& g);
     bool UpdateActive(uint32_t seq, double t, const Guard& g);
@@ -132,11 +131,39 @@ private:
     uint32_t slotCount_ = 0;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> pendingFree_; // killed during a step, released after it
+    // Bumped by every change of a record's state or timing: a lane made before is stale.
+    std::vector<uint32_t> versions_;
+    void Touch(uint32_t index) { ++versions_[index]; }
+
+    // What the usual frame of a rocking sequence reads, copied from the sequence, its part in
+    // progress and its owner when a frame takes that path through the records. `life` is null
+    // when there is no lane. The checks are the record path's, on the same values.
+    struct Lane {
+        const LifeToken* life = nullptr; // the owner's, and the part's target's
+        tween_detail::AdditiveRotations::Channel* channel = nullptr;
+        double origin = 0;        // the sequence's
+        double loopStart = 0;     // the sequence's current loop, in its elapsed time
+        double loopEnd = 0;       //
+        double nextBreak = 0;     // the sequence's next part boundary, loop-local
+        double partStart = 0;     // the part's start in the sequence
+        double partLoopStart = 0; // the part's current loop, in its own time
+        double partLoopEnd = 0;   //
+        double partInvDuration = 0;
+        uint32_t version = 0;   // versions_[index] when copied
+        uint32_t easeEdits = 0; // partEaseEdits_ when copied
+        uint16_t member = 0;
+        Ease ease = Ease::Linear;
+    };
     struct RootEntry {
         tween_detail::Record* record; // records never move
         uint32_t index;
         uint32_t generation;
+        Lane lane;
     };
+    /// Runs the frame of `e` from its lane; false if the lane is missing, stale or out of reach.
+    bool StepLane(const RootEntry& e);
+    /// Copies the lane of the sequence at `e` (its frame just took the lane's path).
+    void MakeLane(RootEntry& e);
     std::vector<RootEntry> roots_; // top-level records in creation order
     bool rootsDirty_ = false;
     bool inStep_ = false;

@@ -62,48 +62,24 @@ inline bool TweenSystem::QuickLeaf(Record& r, double to) {
     return true;
 }
 
-void TweenSystem::CacheSolo(SequenceData& d, const Record& r) {
-    const Record& solo = *d.solo;
-    d.soloCached = true;
-    d.soloEaseEdits = partEaseEdits_;
-    d.soloChannel = nullptr; // no copy: the record is read
-    if (solo.kind != Kind::RotateBy || solo.life != r.life || !solo.additive.channel ||
-        solo.additive.member > 0xFFFFu)
-        return;
-    d.soloLoopStart = solo.loopStart;
-    d.soloLoopEnd = solo.loopEnd;
-    d.soloInvDuration = solo.invDuration;
-    d.soloChannel = solo.additive.channel;
-    d.soloMember = static_cast<uint16_t>(solo.additive.member);
-    d.soloEase = static_cast<uint8_t>(solo.ease);
-}
-
-bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to) {
+bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to, bool& laneable) {
     SequenceData& d = r.cold->sequence;
     const double local = to - r.loopStart;
     if (d.loopPos < 0 || local + kTimeEpsilon >= d.nextBreak) return false;
     if (local <= d.loopPos) return true;
     if (Record* solo = d.solo) {
-        const double t = local - d.soloStart;
-        if (!d.soloCached || d.soloEaseEdits != partEaseEdits_) CacheSolo(d, r);
-        // The usual frame of a rocking sequence: from the copies, as below, without the record.
-        if (d.soloChannel && t >= d.soloLoopStart && t + kTimeEpsilon < d.soloLoopEnd) {
-            additive_.SetProgress(
-                {d.soloChannel, d.soloMember},
-                Evaluate(static_cast<Ease>(d.soloEase),
-                         static_cast<float>((t - d.soloLoopStart) * d.soloInvDuration)));
-            d.loopPos = local;
-            return true;
-        }
         // A rotate-by inside its loop (every frame of a rocking sequence): written here, as
         // QuickLeaf would, without the call.
         // Its target is usually the sequence's owner, just found alive by Step.
+        const double t = local - d.soloStart;
         if (solo->kind == Kind::RotateBy && t >= solo->loopStart &&
             t + kTimeEpsilon < solo->loopEnd && (solo->life == r.life || solo->Alive())) {
-            if (solo->additive.channel)
+            if (solo->additive.channel) {
                 additive_.SetProgress(
                     solo->additive, Evaluate(solo->ease, static_cast<float>((t - solo->loopStart) *
                                                                             solo->invDuration)));
+                laneable = solo->life == r.life && solo->additive.member <= 0xFFFFu;
+            }
             d.loopPos = local;
             return true;
         }
@@ -118,29 +94,65 @@ bool TweenSystem::QuickSequence(uint32_t index, Record& r, double to) {
     return true;
 }
 
+void TweenSystem::MakeLane(RootEntry& e) {
+    const Record& r = *e.record;
+    const SequenceData& d = r.cold->sequence;
+    const Record& part = *d.solo;
+    Lane& lane = e.lane;
+    lane.life = r.life;
+    lane.channel = part.additive.channel;
+    lane.origin = r.origin;
+    lane.loopStart = r.loopStart;
+    lane.loopEnd = r.loopEnd;
+    lane.nextBreak = d.nextBreak;
+    lane.partStart = d.soloStart;
+    lane.partLoopStart = part.loopStart;
+    lane.partLoopEnd = part.loopEnd;
+    lane.partInvDuration = part.invDuration;
+    lane.version = versions_[e.index];
+    lane.easeEdits = partEaseEdits_;
+    lane.member = static_cast<uint16_t>(part.additive.member);
+    lane.ease = part.ease;
+}
+
+// Inline: it runs for every rocking sequence every frame. The same tests and arithmetic as
+// Step and QuickSequence make on the records, on the lane's copies of their values.
+inline bool TweenSystem::StepLane(const RootEntry& e) {
+    const Lane& lane = e.lane;
+    if (!lane.life || lane.version != versions_[e.index] || lane.easeEdits != partEaseEdits_ ||
+        !lane.life->alive)
+        return false;
+    const double elapsed = clock_ - lane.origin;
+    if (!(elapsed >= lane.loopStart && elapsed + kTimeEpsilon < lane.loopEnd)) return false;
+    const double local = elapsed - lane.loopStart;
+    if (local + kTimeEpsilon >= lane.nextBreak) return false;
+    const double t = local - lane.partStart;
+    if (!(t >= lane.partLoopStart && t + kTimeEpsilon < lane.partLoopEnd)) return false;
+    additive_.SetProgress(
+        {lane.channel, lane.member},
+        Evaluate(lane.ease, static_cast<float>((t - lane.partLoopStart) * lane.partInvDuration)));
+    return true;
+}
+
 void TweenSystem::Step(Runtime& runtime) {
     clock_ = runtime.time().time;
     inStep_ = true;
     // Tweens made by callbacks during this step wait for the next frame.
     const std::size_t n = roots_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Thousands of records a frame, each with its timeline and its owner's token elsewhere
-        // on the heap: ask for them a few records ahead so that they arrive in time.
-        if (i + 8 < n) __builtin_prefetch(roots_[i + 8].record);
-        if (i + 4 < n) {
-            const Record& ahead = *roots_[i + 4].record;
+        // The lanes sit in this list; what they point at (the owner's token, the channel and
+        // its node) is elsewhere on the heap: ask for it a few entries ahead.
+        if (i + 8 < n) {
+            const Lane& ahead = roots_[i + 8].lane;
             __builtin_prefetch(ahead.life);
-            if (ahead.cold) {
-                __builtin_prefetch(&ahead.cold->sequence);
-                __builtin_prefetch(reinterpret_cast<const char*>(&ahead.cold->sequence) + 63);
-            }
+            __builtin_prefetch(ahead.channel);
         }
-        if (i + 2 < n) {
-            const Record& ahead = *roots_[i + 2].record;
-            if (ahead.cold && ahead.cold->sequence.soloChannel)
-                __builtin_prefetch(ahead.cold->sequence.soloChannel);
-        }
+        if (i + 4 < n && roots_[i + 4].lane.channel)
+            __builtin_prefetch(roots_[i + 4].lane.channel->node);
+        if (StepLane(roots_[i])) continue;
+        // A copy: callbacks may make tweens, which grows the list. Entry i stays entry i.
         const RootEntry entry = roots_[i];
+        Touch(entry.index); // a frame that does not take the lane drops it
         Record& r = *entry.record;
         if (r.generation != entry.generation || !r.live || r.nested || !r.playing) continue;
         if (!r.Alive()) { // its owner is gone: drop it without a word
@@ -151,9 +163,12 @@ void TweenSystem::Step(Runtime& runtime) {
         // Inside the current loop (the quick paths' test) the elapsed time is below the total.
         const double elapsed = clock_ - r.origin;
         if (elapsed >= r.loopStart && elapsed + kTimeEpsilon < r.loopEnd) {
-            if (r.kind == Kind::Sequence ? QuickSequence(entry.index, r, elapsed)
-                                         : QuickLeaf(r, elapsed))
+            bool laneable = false;
+            if (r.kind == Kind::Sequence ? QuickSequence(entry.index, r, elapsed, laneable)
+                                         : QuickLeaf(r, elapsed)) {
+                if (laneable) MakeLane(roots_[i]); // no callback ran: nothing was made
                 continue;
+            }
         }
         const Guard g{entry.index, r.generation, r.epoch};
         if (!Advance(entry.index, std::min(elapsed, r.total), g)) continue;
@@ -280,7 +295,6 @@ bool TweenSystem::Advance(uint32_t index, double to, const Guard& g) {
 
 bool TweenSystem::RunTimeline(uint32_t seq, double to, const Guard& g) {
     SequenceData& d = Get(seq).cold->sequence;
-    d.soloCached = false; // parts may start, end or enter another loop
     // Stop at every start, end and callback time on the way, so that parts finish, begin and
     // call back in time order even within one long frame.
     bool crossed = false;
@@ -337,7 +351,6 @@ bool TweenSystem::UpdateParts(uint32_t seq, double t, const Guard& g) {
 
 bool TweenSystem::UpdateActive(uint32_t seq, double t, const Guard& g) {
     SequenceData& d = Get(seq).cold->sequence;
-    d.soloCached = false; // a part may enter another loop
     for (uint32_t i : d.active) {
         const Element& e = d.elements[i];
         const double local = t - e.start;
@@ -371,7 +384,6 @@ void TweenSystem::RewindParts(uint32_t seq) {
     d.SetCursor(0);
     d.active.clear();
     d.solo = nullptr;
-    d.soloCached = false;
 }
 
 } // namespace engine

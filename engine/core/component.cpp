@@ -50,17 +50,11 @@ Component::~Component() {
     token_->alive = false;
 }
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
 Scene& Component::scene() const {
     return object_->scene();
 }
 Runtime& Component::runtime() const {
     return *runtime_;
-}
-const Time& Component::time() const {
-    return runtime_->time();
 }
 
 bool Component::IsActiveAndEnabled() const {

@@ -60,11 +60,12 @@ public:
     static const ComponentType& StaticType();
 
     GameObject& gameObject() const { return *object_; }
-    Transform& transform() const;
+    /// The node of its object (inline: per-frame steps use it all the time).
+    Transform& transform() const { return *transform_; }
     Scene& scene() const;
     Runtime& runtime() const;
     /// Frame time of the current frame (scaled and unscaled).
-    const Time& time() const;
+    const Time& time() const { return *time_; }
 
     /// The component's own enable flag.
     bool enabled() const { return enabled_; }
@@ -121,7 +122,9 @@ private:
     friend class Runtime;
 
     GameObject* object_ = nullptr;
+    Transform* transform_ = nullptr; // object_'s node, for the inline transform()
     Runtime* runtime_ = nullptr;
+    const Time* time_ = nullptr; // runtime_'s frame time, for the inline time()
     std::shared_ptr<LifeToken> token_;
     uint64_t createdFrame_ = 0;
     bool enabled_ = true;

@@ -36,7 +36,27 @@ void DelayedCallScheduler::Free(uint32_t slot) {
 void DelayedCallScheduler::Push(uint32_t slot) {
     Slot& s = slots_[slot];
     s.seq = seq_++;
-    Node node{s.due, (s.seq << kSlotBits) | slot};
+    Insert(Node{s.due, (s.seq << kSlotBits) | slot});
+}
+
+void DelayedCallScheduler::Insert(const Node& node) {
+    if (queueHead_ == queue_.size()) { // spent: start over at the front (no allocation)
+        queue_.clear();
+        queueHead_ = 0;
+    }
+    if (!queue_.empty() && node < queue_.back()) {
+        HeapPush(node);
+        return;
+    }
+    if (queueHead_ >= 1024 && queueHead_ * 2 >= queue_.size()) {
+        // Drop the spent half in place; the capacity stays for the next entries.
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
+        queueHead_ = 0;
+    }
+    queue_.push_back(node);
+}
+
+void DelayedCallScheduler::HeapPush(const Node& node) {
     // Sift up in a 4-ary heap.
     std::size_t i = heap_.size();
     heap_.push_back(node);
@@ -49,7 +69,7 @@ void DelayedCallScheduler::Push(uint32_t slot) {
     heap_[i] = node;
 }
 
-void DelayedCallScheduler::PopTop() {
+void DelayedCallScheduler::HeapPop() {
     Node last = heap_.back();
     heap_.pop_back();
     const std::size_t n = heap_.size();
@@ -67,6 +87,22 @@ void DelayedCallScheduler::PopTop() {
         i = best;
     }
     heap_[i] = last;
+}
+
+const DelayedCallScheduler::Node* DelayedCallScheduler::Front() const {
+    const Node* q = queueHead_ < queue_.size() ? &queue_[queueHead_] : nullptr;
+    const Node* h = heap_.empty() ? nullptr : &heap_.front();
+    if (!q) return h;
+    if (!h) return q;
+    return *h < *q ? h : q;
+}
+
+void DelayedCallScheduler::PopFront() {
+    const Node* f = Front();
+    if (!heap_.empty() && f == &heap_.front())
+        HeapPop();
+    else
+        ++queueHead_;
 }
 
 void DelayedCallScheduler::Schedule(Component& target, const MethodEntry& method, MethodArg arg,
@@ -103,10 +139,17 @@ void DelayedCallScheduler::RunDue(double now, uint64_t frame64) {
     const auto frame = static_cast<uint32_t>(frame64);
     static const MethodArg kNoArg;
     std::vector<Node> notYet;
-    while (!heap_.empty()) {
-        Node n = heap_.front();
+    while (const Node* front = Front()) {
+        const Node n = *front;
         if (n.due > now + kTimeEpsilon) break;
-        PopTop();
+        PopFront();
+        // The slots of the calls a few entries down the run queue, then their targets' tokens:
+        // a frame of thousands of due calls would otherwise wait on memory for each of them.
+        constexpr uint64_t kSlotMask = (1u << kSlotBits) - 1;
+        if (queueHead_ + 8 < queue_.size())
+            __builtin_prefetch(&slots_[queue_[queueHead_ + 8].key & kSlotMask]);
+        if (queueHead_ + 4 < queue_.size())
+            __builtin_prefetch(slots_[queue_[queueHead_ + 4].key & kSlotMask].target.Token().get());
         const auto slot = static_cast<uint32_t>(n.key & ((1u << kSlotBits) - 1));
         Slot& s = slots_[slot];
         if (!s.live || s.seq != (n.key >> kSlotBits)) continue; // cancelled or rescheduled
@@ -121,7 +164,9 @@ void DelayedCallScheduler::RunDue(double now, uint64_t frame64) {
         }
         // Copy what the call needs: it may schedule or cancel calls and reuse this slot.
         const MethodEntry* method = s.method;
-        MethodArg arg = s.arg ? *s.arg : kNoArg;
+        const bool hasArg = s.arg != nullptr;
+        MethodArg arg;
+        if (hasArg) arg = *s.arg;
         if (s.period > 0) {
             if (s.catchUpFrame != frame) {
                 s.catchUpFrame = frame;
@@ -133,25 +178,18 @@ void DelayedCallScheduler::RunDue(double now, uint64_t frame64) {
         } else {
             Free(slot);
         }
-        method->call(*target, arg);
+        method->call(*target, hasArg ? arg : kNoArg);
     }
-    for (const Node& n : notYet) {
-        // Re-insert under the same key so the slot's sequence still matches.
-        std::size_t i = heap_.size();
-        heap_.push_back(n);
-        while (i > 0) {
-            std::size_t parent = (i - 1) / 4;
-            if (!(n < heap_[parent])) break;
-            heap_[i] = heap_[parent];
-            i = parent;
-        }
-        heap_[i] = n;
-    }
+    // Re-insert under the same key so the slot's sequence still matches.
+    for (const Node& n : notYet)
+        HeapPush(n);
 }
 
 void DelayedCallScheduler::Clear() {
     slots_.clear();
     free_.clear();
+    queue_.clear();
+    queueHead_ = 0;
     heap_.clear();
     live_ = 0;
 }

@@ -61,11 +61,25 @@ private:
     static constexpr int kSlotBits = 24;
     uint32_t Allocate();
     void Free(uint32_t slot);
+    /// Gives the slot a new sequence number and queues it at its due time.
     void Push(uint32_t slot);
-    void PopTop();
+    /// Queues `node` (the run queue if it does not come before its last entry, else the heap).
+    void Insert(const Node& node);
+    void HeapPush(const Node& node);
+    void HeapPop();
+    /// The first node due (of the run queue's front and the heap's top), or null.
+    const Node* Front() const;
+    /// Removes the node Front returned.
+    void PopFront();
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
+    // The pending calls in two parts that together pop in (due, scheduling) order: a run queue
+    // sorted by construction, which takes every call that is not due before the one queued last
+    // (a repeating call re-queued with its period usually is not, so thousands of them cost a
+    // walk down a list instead of a heap operation each), and a 4-ary min-heap for the rest.
+    std::vector<Node> queue_; // sorted; entries before queueHead_ are spent
+    std::size_t queueHead_ = 0;
     std::vector<Node> heap_; // 4-ary min-heap
     uint64_t seq_ = 0;
     std::size_t live_ = 0;

@@ -6,7 +6,7 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this),
+    : transform_(*this), scene_(&scene), name_(std::move(name)),
       token_(std::make_shared<LifeToken>()) {}
 
 GameObject::~GameObject() {
@@ -36,7 +36,9 @@ void GameObject::RefreshActive(bool parentActive, std::vector<GameObject*>& chan
 Component& GameObject::Attach(std::unique_ptr<Component> component, bool runCreation) {
     Component* c = component.get();
     c->object_ = this;
+    c->transform_ = &transform_;
     c->runtime_ = &scene_->runtime();
+    c->time_ = &c->runtime_->time();
     components_.push_back(std::move(component));
     scene_->Register(*c);
     if (runCreation && activeInHierarchy_) scene_->RunCreation(*c);

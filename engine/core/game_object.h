@@ -18,7 +18,9 @@ namespace engine {
 
 class Scene;
 
-class GameObject {
+// Aligned to a cache line, with the flags and the node first: a frame of thousands of moving
+// objects reads each one's active flag and pose, and they then share one line.
+class alignas(64) GameObject {
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
@@ -91,15 +93,15 @@ private:
 
     void RefreshActive(bool parentActive, std::vector<GameObject*>& changed);
 
-    Scene* scene_;
-    std::string name_;
-    int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool keepAcrossLoads_ = false;
-    GameObject* parent_ = nullptr;
+    int layer_ = 0;
     Transform transform_;
+    GameObject* parent_ = nullptr;
+    Scene* scene_;
+    std::string name_;
     std::shared_ptr<LifeToken> token_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;

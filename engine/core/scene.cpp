@@ -56,6 +56,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         GameObject& p = parent->gameObject();
         o.parent_ = &p;
+        o.transform_.parent_ = parent;
         o.activeInHierarchy_ = p.activeInHierarchy_;
         p.children_.push_back(std::move(owned));
     } else {
@@ -247,13 +248,14 @@ void Scene::RunStarts(uint64_t frame) {
 void Scene::RunUpdates() {
     const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Components and their objects are separate heap blocks: ask for them a few ahead.
-        if (i + 4 < n) __builtin_prefetch(updaters_[i + 4]);
-        if (i + 2 < n) {
-            const GameObject* ahead = updaters_[i + 2]->object_;
+        // Components and their objects are separate heap blocks: ask for them far enough
+        // ahead to cover a trip to memory (an object's flags and pose share its first line).
+        if (i + 16 < n) {
+            const Component* ahead = updaters_[i + 16];
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
         }
+        if (i + 8 < n) __builtin_prefetch(updaters_[i + 8]->object_);
         Component* c = updaters_[i];
         // IsActiveAndEnabled spelled out: it is out of line, and this runs for every updater.
         if (c->started_ && !c->destroyed_ && c->enabled_ && c->created_ &&

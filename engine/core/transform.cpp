@@ -7,23 +7,8 @@
 
 namespace engine {
 
-Transform* Transform::parent() const {
-    return object_->parent_ ? &object_->parent_->transform_ : nullptr;
-}
-
 const std::shared_ptr<LifeToken>& Transform::Lifetime() const {
     return object_->Lifetime();
-}
-
-Vec3 Transform::position() const {
-    const Transform* p = parent();
-    if (!p) return localPosition_;
-    return p->TransformPoint(localPosition_);
-}
-
-void Transform::SetPosition(const Vec3& world) {
-    const Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(world) : world;
 }
 
 Quat Transform::rotation() const {
@@ -38,7 +23,7 @@ void Transform::SetRotation(const Quat& world) {
 }
 
 void Transform::SetLocalRotation(const Quat& local) {
-    SetBaseLocalRotation(glm::normalize(local * glm::conjugate(rotationOffset_)));
+    SetBaseLocalRotation(glm::normalize(local * glm::conjugate(rotationOffset())));
 }
 
 Vec3 Transform::lossyScale() const {
@@ -47,15 +32,16 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    Vec3 v = localRotation_ * (localScale_ * local) + localPosition_;
-    const Transform* p = parent();
-    return p ? p->TransformPoint(v) : v;
+    Vec3 v = TranslatesOnly() ? local + localPosition_
+                              : localRotation_ * (localScale_ * local) + localPosition_;
+    return parent_ ? parent_->TransformPoint(v) : v;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    const Transform* p = parent();
-    Vec3 v = p ? p->InverseTransformPoint(world) : world;
-    v = glm::conjugate(localRotation_) * (v - localPosition_);
+    Vec3 v = parent_ ? parent_->InverseTransformPoint(world) : world;
+    v -= localPosition_;
+    if (TranslatesOnly()) return v;
+    v = glm::conjugate(localRotation_) * v;
     const Vec3 s = localScale_;
     // Most nodes have unit scale, and x / 1 is x exactly: skip the three divisions.
     if (s == Vec3(1)) return v;
@@ -105,6 +91,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto& to = target ? target->children_ : scene.roots_;
     to.push_back(std::move(owned));
     self->parent_ = target;
+    parent_ = newParent;
     if (target) self->keepAcrossLoads_ = false;
 
     if (worldPositionStays) {

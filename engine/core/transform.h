@@ -10,8 +10,13 @@
 // rotation sets the base so that the resulting rotation is what was asked for. The product
 // base * offset is kept up to date by the setters: the pose is read far more often (every
 // position and point query of every child) than the offset changes (once a frame at most).
+//
+// A node whose local rotation is the identity and whose scale is one (a plain container, such as
+// the root most objects sit under) maps points by its translation alone: x + 0 is x, so the
+// short path gives the same values as the full rotation and scale would.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/math.h"
@@ -31,9 +36,23 @@ public:
 
     GameObject& gameObject() const { return *object_; }
 
-    /// World position.
-    Vec3 position() const;
-    void SetPosition(const Vec3& world);
+    /// World position. Inline: most moving objects read and write it every frame.
+    /// Under a root that only translates (the usual container) it is one addition.
+    Vec3 position() const {
+        if (!parent_) return localPosition_;
+        if (!parent_->parent_ && parent_->TranslatesOnly())
+            return localPosition_ + parent_->localPosition_;
+        return parent_->TransformPoint(localPosition_);
+    }
+    /// Sets the world position (the local position becomes the parent's inverse of it).
+    void SetPosition(const Vec3& world) {
+        if (!parent_)
+            localPosition_ = world;
+        else if (!parent_->parent_ && parent_->TranslatesOnly())
+            localPosition_ = world - parent_->localPosition_;
+        else
+            localPosition_ = parent_->InverseTransformPoint(world);
+    }
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vec3& local) { localPosition_ = local; }
 
@@ -71,22 +90,33 @@ public:
     /// Matrix from this node's local space to world space.
     Mat4 LocalToWorld() const;
 
-    // The additive rotation offset (for the animation module).
-    Quat rotationOffset() const { return rotationOffset_; }
+    // The additive rotation offset (for the animation module). A rocking node usually has no
+    // base rotation of its own; while its base is the identity, the offset is the local rotation
+    // itself (1 * q is q) and is kept only there, so that the per-frame write of the offset
+    // touches the pose's cache line alone.
+    /// The additive offset.
+    Quat rotationOffset() const { return baseIsIdentity_ ? localRotation_ : rotationOffset_; }
+    /// The rotation beneath the offset.
     Quat baseLocalRotation() const { return baseRotation_; }
     /// Replaces the offset; the base stays, so the rotation changes by the offset's change.
     void SetRotationOffset(const Quat& offset) {
+        if (baseIsIdentity_) {
+            localRotation_ = offset;
+            return;
+        }
         rotationOffset_ = offset;
         localRotation_ = baseRotation_ * rotationOffset_;
     }
     /// Sets the base directly, keeping the offset.
     void SetBaseLocalRotation(const Quat& base) {
+        rotationOffset_ = rotationOffset();
         baseRotation_ = base;
-        localRotation_ = baseRotation_ * rotationOffset_;
+        baseIsIdentity_ = IsIdentity(base);
+        localRotation_ = baseIsIdentity_ ? rotationOffset_ : baseRotation_ * rotationOffset_;
     }
 
     /// The parent node, or null for a root.
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
     /// Moves this node under `parent` (null: to the scene root). With `worldPositionStays` the
     /// world position, rotation and (approximately) scale are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -100,12 +130,30 @@ public:
     const std::shared_ptr<LifeToken>& Lifetime() const;
 
 private:
-    GameObject* object_;
+    friend class Scene;
+    // Bit for bit, which compiles to a few integer compares (a float compare per component
+    // costs several times that); a -0 in a component takes the general path, which is still
+    // right.
+    static bool IsIdentity(const Quat& q) {
+        static constexpr Quat kIdentity{1, 0, 0, 0};
+        return std::memcmp(&q, &kIdentity, sizeof q) == 0;
+    }
+    /// True if points map by the translation alone (identity rotation, unit scale).
+    bool TranslatesOnly() const {
+        static constexpr Vec3 kOne{1, 1, 1};
+        return IsIdentity(localRotation_) && std::memcmp(&localScale_, &kOne, sizeof kOne) == 0;
+    }
+
+    // What mapping a point and writing the offset read first (a child's position reads its
+    // parent's pose), in 56 bytes; then the owner and the two factors of the rotation.
+    Transform* parent_ = nullptr; // the parent object's node (kept with GameObject::parent_)
     Vec3 localPosition_{0, 0, 0};
-    Quat baseRotation_{1, 0, 0, 0};
-    Quat rotationOffset_{1, 0, 0, 0};
-    Quat localRotation_{1, 0, 0, 0}; // baseRotation_ * rotationOffset_
+    Quat localRotation_{1, 0, 0, 0}; // baseRotation_ * rotationOffset()
     Vec3 localScale_{1, 1, 1};
+    bool baseIsIdentity_ = true; // baseRotation_ is (1, 0, 0, 0) bit for bit
+    GameObject* object_;
+    Quat baseRotation_{1, 0, 0, 0};
+    Quat rotationOffset_{1, 0, 0, 0}; // stale while baseIsIdentity_: rotationOffset() is right
 };
 
 } // namespace engine

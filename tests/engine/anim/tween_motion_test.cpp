@@ -106,6 +106,39 @@ TEST_F(TweenMotion, ARockingMovingObjectFollowsItsClosedFormForSixSeconds) {
     EXPECT_EQ(n.localRotation(), Quat(1, 0, 0, 0));
 }
 
+// A rocking sequence's usual frame runs from a copy of its timing: every control of the
+// sequence must be seen at once, not one swing later.
+TEST_F(TweenMotion, APausedResumedRestartedOrKilledRockingSequenceKeepsItsPlace) {
+    GameObject& o = Make();
+    Transform& n = o.transform();
+    Sequence rock = MakeSequence(o)
+                        .Append(LocalRotateBy(n, {3, 0, 0}, 1).SetEase(Ease::InOutSine))
+                        .Append(LocalRotateBy(n, {-3, 0, 0}, 1).SetEase(Ease::InOutSine))
+                        .SetLoops(kEndlessLoops);
+    const auto expectAt = [&](double t) {
+        const Quat expected = EulerToQuat({static_cast<float>(Swing(t, 3, 1)), 0, 0});
+        EXPECT_LT(AngleBetween(n.localRotation(), expected), 1e-4) << "at " << t << " s";
+    };
+    Frames(20);
+    expectAt(20 / 60.0);
+    rock.Pause();
+    Frames(10);
+    expectAt(20 / 60.0); // held
+    rock.Play();
+    Frames(1);
+    expectAt(21 / 60.0); // on from where it was, not from the clock
+    Frames(50);
+    expectAt(71 / 60.0); // past the part boundary at 1 s
+    rock.Restart();
+    Frames(1);
+    expectAt(1 / 60.0);
+    Frames(9);
+    rock.Kill();
+    const Quat kept = n.localRotation();
+    Frames(5);
+    EXPECT_EQ(n.localRotation(), kept); // killed: the rotation so far stays, nothing moves it
+}
+
 TEST_F(TweenMotion, ANewEaseOnAPartOfAPlayingSequenceTakesEffectOnTheNextFrame) {
     GameObject& o = Make();
     Transform& n = o.transform();

@@ -135,6 +135,19 @@ TEST_F(Lifecycle, RepeatingCallCadenceAndCancel) {
     EXPECT_EQ(JournalText(), "");
 }
 
+TEST_F(Lifecycle, CallsRunInOrderOfDueTimeThenOfSchedulingWhateverOrderTheyWereMadeIn) {
+    Probe& a = Make("a"); // frame 0: every due time below is exact
+    Journal().clear();
+    a.CallRepeating("PingArg", 0.5, 0.5, 1);  // 0.5, 1.0, ...
+    a.CallLater("PingArg", 0.25, 2);          // before the one made last
+    a.CallRepeating("PingArg", 0.5, 0.25, 3); // 0.5 (after 1: made later), 0.75, 1.0, ...
+    a.CallLater("PingArg", 1.0, 4);           // 1.0, before the repeats made at 0.5 and 0.75
+    a.CallLater("PingArg", 0.75, 5);          // 0.75, before the repeat made at 0.5
+    rt.Run(60);                               // to t = 1.0
+    EXPECT_EQ(JournalText(),
+              "a.Start@1 a.Ping2 a.Ping1 a.Ping3 a.Ping5 a.Ping3 a.Ping4 a.Ping1 a.Ping3");
+}
+
 TEST_F(Lifecycle, LongFrameRunsEveryPeriodOfARepeatingCall) {
     Probe& a = MakeStarted("a");
     a.CallRepeating("Ping", 0.1, 0.1);

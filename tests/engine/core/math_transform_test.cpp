@@ -83,6 +83,66 @@ TEST(TransformTest, RotationOffsetComposesWithWrites) {
     EXPECT_NEAR(Angle(t.localRotation(), EulerToQuat({0, 45, 0})), 3, 1e-2f);
 }
 
+// Points map the same through every kind of parent chain, the short path of a parent that only
+// translates included, and a change of the parent's rotation or scale is seen at once.
+TEST(TransformTest, PointsMapAlikeThroughEveryKindOfParent) {
+    struct Case {
+        const char* name;
+        Vec3 position;
+        Vec3 euler;
+        Vec3 scale;
+        bool underTurnedRoot; // the parent itself sits under a turned root
+    };
+    const Case cases[] = {
+        {"translated root", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, false},
+        {"turned root", {1, 2, 3}, {0, 90, 0}, {1, 1, 1}, false},
+        {"scaled root", {1, 2, 3}, {0, 0, 0}, {2, 1, 0.5f}, false},
+        {"translated parent under a turned root", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime rt;
+        GameObject& top = rt.scene().CreateObject("top");
+        Transform* parent = &top.transform();
+        if (c.underTurnedRoot) {
+            top.transform().SetRotation(EulerToQuat({30, 0, 0}));
+            parent = &rt.scene().CreateObject("mid", parent).transform();
+        }
+        parent->SetLocalPosition(c.position);
+        parent->SetLocalEulerAngles(c.euler);
+        parent->SetLocalScale(c.scale);
+        Transform& child = rt.scene().CreateObject("child", parent).transform();
+        child.SetLocalPosition({0.5f, -1, 2});
+        const Vec3 expected = Vec3(parent->LocalToWorld() * Vec4(0.5f, -1, 2, 1));
+        ExpectNear(child.position(), expected);
+        child.SetPosition({4, 5, 6});
+        ExpectNear(child.position(), {4, 5, 6});
+        // The parent turns: the child's world position follows on the next read.
+        parent->SetLocalEulerAngles(c.euler + Vec3(0, 45, 0));
+        ExpectNear(child.position(), Vec3(parent->LocalToWorld() * Vec4(child.localPosition(), 1)));
+    }
+}
+
+// The offset survives changes of the base in both directions (the node keeps it in one place
+// while its base is the identity, in two otherwise).
+TEST(TransformTest, RotationOffsetSurvivesChangesOfTheBase) {
+    Runtime rt;
+    Transform& t = rt.scene().CreateObject("n").transform();
+    const Quat offset = EulerToQuat({3, 0, 2});
+    const Quat base = EulerToQuat({0, 45, 0});
+    t.SetRotationOffset(offset);
+    EXPECT_EQ(t.localRotation(), offset);
+    t.SetBaseLocalRotation(base);
+    EXPECT_EQ(t.rotationOffset(), offset);
+    EXPECT_LT(Angle(t.localRotation(), base * offset), 1e-3f);
+    t.SetRotationOffset(Identity());
+    EXPECT_LT(Angle(t.localRotation(), base), 1e-3f);
+    t.SetRotationOffset(offset);
+    t.SetBaseLocalRotation(Identity());
+    EXPECT_EQ(t.rotationOffset(), offset);
+    EXPECT_EQ(t.localRotation(), offset);
+}
+
 TEST(TransformTest, ActiveInHierarchyFollowsAncestors) {
     Runtime rt;
     GameObject& a = rt.scene().CreateObject("a");
