@@ -6,10 +6,7 @@
 #include "apps/balance_command.h"
 #include "apps/support/game_app.h"
 
-#if NB_HAS_WINDOW
-#include "engine/io/preference_store.h"
-#include "engine/render/window_platform.h"
-#endif
+#include "apps/support/window_loader.h"
 
 #include <iostream>
 #include <string>
@@ -17,32 +14,13 @@
 
 namespace {
 
+// The window front end's module beside the executable; "" in a build without a window, which
+// then runs headless and says so.
+constexpr const char* kWindowModule = NB_WINDOW_MODULE;
+
 app::WindowFactory WindowFrontEnd() {
-#if NB_HAS_WINDOW
-    return [](const app::GameOptions& options, const std::filesystem::path& assets,
-              std::string* error) -> std::unique_ptr<engine::Platform> {
-        engine::WindowPlatformOptions window;
-        window.assetsRoot = assets;
-        window.fixedStep = options.dt.value_or(0.0); // 0: the real clock
-        window.sound = !options.mute;                // a muted run never opens the device
-        if (options.screenGiven) {
-            window.window.width = options.screenWidth;
-            window.window.height = options.screenHeight;
-        }
-        window.window.fullscreen = options.fullscreen;
-        window.screenshotFolder = engine::PreferenceStore::DataDirectory(options.dataDir);
-        auto platform = engine::WindowPlatform::Create(window, error);
-        if (platform && !options.screenshotFile.empty()) {
-            if (options.screenshotAt)
-                platform->RequestScreenshotAt(options.screenshotFile, *options.screenshotAt);
-            else if (options.frames)
-                platform->RequestScreenshot(options.screenshotFile, *options.frames);
-        }
-        return platform;
-    };
-#else
-    return {};
-#endif
+    if (*kWindowModule == '\0') return {};
+    return app::WindowModuleFactory(kWindowModule);
 }
 
 } // namespace

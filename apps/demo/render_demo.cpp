@@ -6,7 +6,9 @@
 // Runs N frames (default: until the window closes) at a fixed 1/60 s step, so a screenshot of
 // frame N is the same on every run; writes the screenshot of the last frame and exits.
 
+#include "engine/io/asset_path.h"
 #include "engine/io/log.h"
+#include "engine/render/mesh_data.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
@@ -83,12 +85,31 @@ public:
         sphere_ = r.PrimitiveMesh(PrimitiveKind::Sphere);
         cone_ = r.PrimitiveMesh(PrimitiveKind::Cone);
         ring_ = r.PrimitiveMesh(PrimitiveKind::Ring);
+        // The game's sea shader on a finely split plane; without it the plane is flat blue.
+        seaMesh_ = r.UploadMesh(engine::BuildPlane(64), "sea");
+        const std::string file = std::string(NB_ASSETS_DIR) + "/shaders/sea.glsl";
+        engine::Result<std::string> text = engine::ReadTextFile(file, file);
+        std::string error;
+        if (text) seaShader_ = r.BuildShader(file, text.value(), &error);
+        if (!text) error = text.error().message;
+        if (!seaShader_) engine::Log::Warning("render_demo: sea shader: " + error);
     }
 
     void Draw3D(float t, float scroll) {
-        r_.DrawSea(
+        engine::DrawMaterial sea;
+        sea.shader = engine::DrawShader::Unlit;
+        sea.custom = seaShader_;
+        sea.color = Rgb(0.06f, 0.42f, 0.60f);
+        sea.SetFloat("Vector1_10DBD072", scroll)
+            .SetFloat("_TileSize", 8)
+            .SetFloat("_WaveHeight", 0.12f);
+        sea.SetColor("_DeepColor", Rgb(0.04f, 0.30f, 0.52f));
+        sea.SetColor("_ShallowColor", Rgb(0.07f, 0.56f, 0.70f));
+        sea.SetColor("_FoamColor", Rgb(0.86f, 0.97f, 1.0f));
+        r_.DrawMesh(
+            seaMesh_,
             glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 30.0f}), {70.0f, 1.0f, 110.0f}),
-            scroll);
+            sea);
         DrawPlayerShip(t);
         DrawEnemy(t, {kLaneX[0], 0.0f, 13.5f}, 0.3f);
         DrawEnemy(t, {kLaneX[2], 0.0f, 19.0f}, 1.7f);
@@ -263,6 +284,8 @@ private:
 
     Renderer& r_;
     engine::MeshId box_ = 0, cylinder_ = 0, sphere_ = 0, cone_ = 0, ring_ = 0;
+    engine::MeshId seaMesh_ = 0;
+    engine::ShaderId seaShader_ = 0;
 };
 
 void DrawHud(Renderer& r, glm::ivec2 size) {

@@ -37,6 +37,8 @@ namespace {
 using namespace engine;
 
 constexpr float kLaneX[3] = {-2.3f, 0.0f, 2.3f};
+// The sea shader's scroll distance, in pattern tiles (assets/shaders/sea.glsl).
+constexpr std::string_view kSeaScroll = "Vector1_10DBD072";
 
 // Scrolls the sea material's pattern at the game's normal water speed.
 class SeaScroll : public Component {
@@ -47,7 +49,7 @@ public:
 protected:
     void OnUpdate() override {
         Material& m = gameObject().GetComponent<MeshRenderer>()->material();
-        m.SetFloat(kSeaScrollProperty, m.GetFloat(kSeaScrollProperty) + speed * time().deltaTime);
+        m.SetFloat(kSeaScroll, m.GetFloat(kSeaScroll) + speed * time().deltaTime);
     }
 };
 NB_DEFINE_COMPONENT(SeaScroll)
@@ -403,8 +405,16 @@ void BuildScene(Runtime& runtime) {
     GameObject& sea = Object(scene, "Sea", nullptr, {0, 0, 30}, {70, 1, 110});
     MeshRenderer& water = sea.AddComponent<MeshRenderer>();
     water.mesh = Mesh::Primitive(MeshPrimitive::Plane);
-    water.material() = Material(MaterialShader::Sea);
-    water.material().SetFloat(kSeaScrollProperty, 0);
+    water.mesh.subdivisions = 64; // the swell moves the vertices
+    // The game's sea shader; without the file the plane shows its flat colour.
+    water.material() = Material(MaterialShader::Unlit, Rgb(0.06f, 0.42f, 0.60f));
+    water.material().shaderFile = "shaders/sea.glsl";
+    water.material().SetFloat(kSeaScroll, 0);
+    water.material().SetFloat("_TileSize", 8);
+    water.material().SetFloat("_WaveHeight", 0.12f);
+    water.material().SetColor("_DeepColor", Rgb(0.04f, 0.30f, 0.52f));
+    water.material().SetColor("_ShallowColor", Rgb(0.07f, 0.56f, 0.70f));
+    water.material().SetColor("_FoamColor", Rgb(0.86f, 0.97f, 1.0f));
     sea.AddComponent<SeaScroll>();
 
     BuildPlayerShip(scene);
@@ -436,6 +446,7 @@ int main(int argc, char** argv) {
     wo.window.width = options.width;
     wo.window.height = options.height;
     wo.fixedStep = options.realClock ? 0.0 : 1.0 / 60.0;
+    wo.assetsRoot = NB_ASSETS_DIR; // the sea shader
     std::string error;
     std::unique_ptr<WindowPlatform> platform = WindowPlatform::Create(wo, &error);
     if (!platform) {

@@ -101,21 +101,37 @@ std::string AssetRoot::DisplayName(std::string_view reference) const {
 Result<fs::path> AssetRoot::Resolve(std::string_view reference) const {
     if (auto r = CheckAssetReference(reference); !r) return r.error();
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(root_, ec);
-    if (ec)
-        return ReferenceError(reference, "cannot be resolved: the assets folder " +
-                                             Quoted(root_.string()) + " is unreachable");
+    fs::path root = canonicalRoot_;
+    if (root.empty()) {
+        root = fs::weakly_canonical(root_, ec);
+        if (ec)
+            return ReferenceError(reference, "cannot be resolved: the assets folder " +
+                                                 Quoted(root_.string()) + " is unreachable");
+        if (fs::is_directory(root, ec)) canonicalRoot_ = root;
+    }
     // weakly_canonical resolves links only up to the first name that does not exist, and a
     // dangling link counts as not existing, so such a link would be followed later, when the
     // file is opened. Refuse them: they cannot name a readable asset anyway.
     fs::path walk = root;
+    bool plain = true; // no link, "." or ".." on the way: root / reference is already canonical
     for (const fs::path& segment : fs::path(std::string(reference))) {
+        if (segment == "." || segment == "..") plain = false;
         walk /= segment;
         fs::file_status link = fs::symlink_status(walk, ec);
-        if (ec || link.type() == fs::file_type::not_found) break;
-        if (link.type() == fs::file_type::symlink && !fs::exists(fs::status(walk, ec)))
-            return ReferenceError(reference, "goes through a broken symbolic link");
+        if (ec) {
+            plain = false;
+            break;
+        }
+        if (link.type() == fs::file_type::not_found) break;
+        if (link.type() == fs::file_type::symlink) {
+            plain = false;
+            if (!fs::exists(fs::status(walk, ec)))
+                return ReferenceError(reference, "goes through a broken symbolic link");
+        }
     }
+    // Every asset of a start passes here: skip resolving the whole path again, link by link,
+    // when the walk saw nothing to resolve.
+    if (plain) return root / fs::path(std::string(reference));
     fs::path target = fs::weakly_canonical(root_ / fs::path(std::string(reference)), ec);
     if (ec) return ReferenceError(reference, "cannot be resolved (" + ec.message() + ")");
     if (!IsInside(target, root))

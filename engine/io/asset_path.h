@@ -46,6 +46,8 @@ public:
 
 private:
     std::filesystem::path root_;
+    // root_ with its links resolved, kept once the folder exists (it is asked for every asset).
+    mutable std::filesystem::path canonicalRoot_;
 };
 
 } // namespace engine
