@@ -4,6 +4,7 @@
 #include "engine/io/accessor_fields.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gfx/camera.h"
@@ -69,6 +70,21 @@ void SetFloats(Material& m, const std::vector<Material::NamedFloat>& list, const
         m.SetFloat(f.name, f.value);
 }
 
+AssetFile ShaderFile(const Material& m) {
+    return {m.shaderFile};
+}
+void SetShaderFile(Material& m, const AssetFile& file, const BuildContext&) {
+    m.shaderFile = file.path;
+}
+// One file holds both stages of a custom program; the extension tells authors and tools so.
+Result<void> CheckShaderFile(const AssetFile& file, const JsonReader& at) {
+    const std::string_view path = file.path;
+    if (!path.empty() && !path.ends_with(".glsl"))
+        return at.Error("a custom shader is one GLSL file ending in .glsl (vertex and fragment "
+                        "stages in #ifdef VERTEX / #ifdef FRAGMENT blocks)");
+    return {};
+}
+
 AssetFile MeshAsset(const Mesh& m) {
     return {m.asset};
 }
@@ -120,6 +136,8 @@ NB_FIELDS(engine::Mesh, NB_FIELD(primitive),
 
 NB_FIELDS(
     engine::Material, NB_FIELD(shader),
+    NB_ACCESSOR_FIELD_CHECKED("shaderFile", engine::AssetFile, &engine::ShaderFile,
+                              &engine::SetShaderFile, &engine::CheckShaderFile),
     NB_ACCESSOR_FIELD("color", engine::Color, &engine::BaseColor, &engine::SetBaseColor),
     ::engine::AccessorField<engine::Material, std::vector<engine::Material::NamedColor>,
                             &engine::OtherColors, &engine::SetColors, nullptr, engine::ColorsCodec>(

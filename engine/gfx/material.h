@@ -1,19 +1,23 @@
 #pragma once
 // A material instance: the shader a mesh is drawn with and its named properties.
 //
-// Properties are looked up by the names the shaders declare ("_BaseColor" on every kind, the
-// sea's scroll float and so on). Every material starts with "_BaseColor" white, so a colour
-// flash over all materials of a renderer always finds it. Colours are RGBA 0..1. A material is
-// a value: each renderer owns its own instances, and changing one touches no other renderer.
-// Opaque materials draw first; transparent and additive ones draw afterwards, blended, ordered
-// by `renderQueue` (lower first) and then back to front.
+// Properties are looked up by the names the shaders declare ("_BaseColor" on every kind,
+// "_Flatness" on the lit one, whatever a custom shader declares). Every material starts with
+// "_BaseColor" white, so a colour flash over all materials of a renderer always finds it.
+// Colours are RGBA 0..1. A material is a value: each renderer owns its own instances, and
+// changing one touches no other renderer. Opaque materials draw first; transparent and additive
+// ones draw afterwards, blended, ordered by `renderQueue` (lower first) and then back to front.
+//
+// A material that names a `shaderFile` (GLSL under assets/) is drawn with that program: each of
+// its float and colour properties reaches the uniform of the same name. `shader` is then the
+// built-in program it falls back to if the file does not build.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 
@@ -21,7 +25,6 @@ namespace engine {
 enum class MaterialShader {
     Lit,      ///< sun and ambient light, fog
     Unlit,    ///< flat colour, no light
-    Sea,      ///< the scrolling water surface
     Additive, ///< glows and flashes: added onto what lies behind
 };
 
@@ -36,6 +39,9 @@ public:
     explicit Material(MaterialShader shader, Color baseColor = {});
 
     MaterialShader shader = MaterialShader::Lit;
+    /// Custom GLSL program, an asset path relative to assets/ ("shaders/water.glsl"); empty
+    /// draws with `shader`, which is also the fallback if the program does not build.
+    std::string shaderFile;
     /// Drawn in the blended pass (after all opaque work); additive materials always are.
     bool transparent = false;
     /// Order among blended draws, lower first; opaque draws ignore it.
@@ -58,6 +64,8 @@ public:
     /// Shorthand for the "_BaseColor" property.
     Color baseColor() const { return GetColor(kBaseColor); }
     void SetBaseColor(const Color& value) { SetColor(kBaseColor, value); }
+    /// True if the material names a custom shader program.
+    bool HasShaderFile() const { return !shaderFile.empty(); }
     /// True if the backend must draw it in the blended pass.
     bool IsBlended() const { return transparent || shader == MaterialShader::Additive; }
 
@@ -81,5 +89,5 @@ private:
 
 } // namespace engine
 
-NB_ENUM(engine::MaterialShader, Lit, Unlit, Sea, Additive)
+NB_ENUM(engine::MaterialShader, Lit, Unlit, Additive)
 NB_DECLARE_FIELDS(engine::Material)

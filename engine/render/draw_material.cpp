@@ -47,6 +47,34 @@ DrawMaterial& DrawMaterial::SetFloat(PropertyId id, float value) {
     return *this;
 }
 
+DrawMaterial& DrawMaterial::SetColor(PropertyId id, const glm::vec4& value) {
+    if (id == ShaderPropertyId(kBaseColorProperty)) {
+        color = value;
+        return *this;
+    }
+    for (int i = 0; i < colorCount; ++i) {
+        if (colors[static_cast<std::size_t>(i)].id == id) {
+            colors[static_cast<std::size_t>(i)].value = value;
+            return *this;
+        }
+    }
+    NB_ASSERT(colorCount < kMaxColors, "too many colour properties on one material");
+    colors[static_cast<std::size_t>(colorCount++)] = {id, value};
+    return *this;
+}
+
+DrawMaterial& DrawMaterial::SetColor(std::string_view name, const glm::vec4& value) {
+    return SetColor(ShaderPropertyId(name), value);
+}
+
+glm::vec4 DrawMaterial::GetColor(PropertyId id, const glm::vec4& fallback) const {
+    if (id == ShaderPropertyId(kBaseColorProperty)) return color;
+    for (int i = 0; i < colorCount; ++i)
+        if (colors[static_cast<std::size_t>(i)].id == id)
+            return colors[static_cast<std::size_t>(i)].value;
+    return fallback;
+}
+
 float DrawMaterial::GetFloat(PropertyId id, float fallback) const {
     for (int i = 0; i < floatCount; ++i)
         if (floats[static_cast<std::size_t>(i)].id == id)

@@ -41,10 +41,8 @@ glm::vec3 DrawCamera::Position() const {
 }
 
 namespace {
-
 constexpr float kMinRenderScale = 0.25f;
 constexpr float kMaxRenderScale = 1.0f;
-constexpr int kSeaSubdivisions = 64;
 
 enum class Phase { Idle, Scene, Overlay };
 
@@ -52,7 +50,7 @@ struct MeshCommand {
     MeshId mesh = 0;
     glm::mat4 model{1.0f};
     DrawMaterial material;
-    float viewDepth = 0.0f; // for back-to-front sorting of blended meshes
+    float viewDepth = 0.0f; // along the view: front to back for opaque, back to front blended
 };
 
 struct ParticleBatch {
@@ -81,13 +79,18 @@ struct Renderer::Impl {
 
     MeshCache meshes;
     std::array<MeshId, 6> primitives{};
-    MeshId seaMesh = 0;
     std::unordered_map<TextureId, Texture> textures;
     TextureId nextTexture = 1;
     GLuint whiteTexture = 0;
 
-    ShaderProgram lit, unlit, sea, particles, ui, blit;
+    ShaderProgram lit, unlit, particles, ui, blit;
+    std::unordered_map<ShaderId, std::unique_ptr<ShaderProgram>> customs;
+    ShaderId nextShader = 1;
     RenderTarget target;
+    // The 3D pass of this frame draws straight into the window (full resolution, no
+    // multisampling): no off-screen image to copy, the costliest full-screen pass there was.
+    bool direct = false;
+    glm::ivec2 sceneSize{1};
     TextCache text;
     bool textReady = false;
     UiBatch uiBatch;
@@ -107,10 +110,13 @@ struct Renderer::Impl {
 
     bool BuildPrograms(std::string* error);
     void CreateParticleBuffers();
-    ShaderProgram& ProgramFor(DrawShader kind);
+    ShaderProgram& ProgramFor(const DrawMaterial& material);
     void SetFrameUniforms(ShaderProgram& program);
+    void SetVignetteUniforms(ShaderProgram& program);
     void DrawMeshCommand(const MeshCommand& command, ShaderProgram*& current);
     void DrawParticleBatches();
+    void BindScene();
+    void ClearBars();
     void Composite();
     GLuint TextureHandle(TextureId id) const;
     /// The game's part of the window: x, y from the top left, width, height (drawable pixels).
@@ -125,18 +131,19 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::BuildPrograms(std::string* error) {
-    if (!lit.Build("lit", shaders::kMeshVertex, shaders::kLitFragment, error)) return false;
-    if (!unlit.Build("unlit", shaders::kMeshVertex, shaders::kUnlitFragment, error)) return false;
-    if (!sea.Build("sea", shaders::kSeaVertex, shaders::kSeaFragment, error)) return false;
-    if (!particles.Build("particles", shaders::kParticleVertex, shaders::kParticleFragment, error))
+    const std::string litFragment = shaders::WithVignette(shaders::kLitFragment);
+    const std::string unlitFragment = shaders::WithVignette(shaders::kUnlitFragment);
+    const std::string particleFragment = shaders::WithVignette(shaders::kParticleFragment);
+    if (!lit.Build("lit", shaders::kMeshVertex, litFragment.c_str(), error)) return false;
+    if (!unlit.Build("unlit", shaders::kMeshVertex, unlitFragment.c_str(), error)) return false;
+    if (!particles.Build("particles", shaders::kParticleVertex, particleFragment.c_str(), error))
         return false;
     if (!ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
     if (!blit.Build("blit", shaders::kBlitVertex, shaders::kBlitFragment, error)) return false;
+    lit.DeclareColor(kBaseColorProperty);
     lit.DeclareFloat(kFlatnessProperty, 0.6f);
     lit.DeclareFloat(kEmissionProperty, 0.0f);
-    sea.DeclareFloat(kSeaScrollProperty, 0.0f);
-    sea.DeclareFloat(kSeaTileSizeProperty, 8.0f);
-    sea.DeclareFloat(kSeaWaveHeightProperty, 0.12f);
+    unlit.DeclareColor(kBaseColorProperty);
     return true;
 }
 
@@ -163,14 +170,14 @@ void Renderer::Impl::CreateParticleBuffers() {
     glGenVertexArrays(1, &emptyVao);
 }
 
-ShaderProgram& Renderer::Impl::ProgramFor(DrawShader kind) {
-    switch (kind) {
+ShaderProgram& Renderer::Impl::ProgramFor(const DrawMaterial& material) {
+    if (material.custom != 0)
+        if (auto it = customs.find(material.custom); it != customs.end()) return *it->second;
+    switch (material.shader) {
     case DrawShader::Lit:
         return lit;
     case DrawShader::Unlit:
         return unlit;
-    case DrawShader::Sea:
-        return sea;
     }
     return lit;
 }
@@ -188,12 +195,24 @@ void Renderer::Impl::SetFrameUniforms(ShaderProgram& program) {
     glUniform3fv(program.Uniform("uFogColor"), 1, glm::value_ptr(lighting.fogColor));
     glUniform2f(program.Uniform("uFogRange"), lighting.fogStart,
                 std::max(lighting.fogEnd, lighting.fogStart + 0.001f));
+    SetVignetteUniforms(program);
+}
+
+void Renderer::Impl::SetVignetteUniforms(ShaderProgram& program) {
+    // gl_FragCoord counts from the lower-left corner of what is drawn into: the window's
+    // (bars included) when drawing directly, the off-screen image's otherwise.
+    const glm::ivec4 area = GameArea();
+    const glm::vec2 origin =
+        direct ? glm::vec2(area.x, window->Size().y - area.y - area.w) : glm::vec2(0.0f);
+    glUniform4f(program.Uniform("uVignetteArea"), origin.x, origin.y, 1.0f / sceneSize.x,
+                1.0f / sceneSize.y);
+    glUniform1f(program.Uniform("uVignette"), settings.vignette);
 }
 
 void Renderer::Impl::DrawMeshCommand(const MeshCommand& command, ShaderProgram*& current) {
     const GpuMesh* mesh = meshes.Find(command.mesh);
     if (!mesh) return;
-    ShaderProgram& program = ProgramFor(command.material.shader);
+    ShaderProgram& program = ProgramFor(command.material);
     if (current != &program) {
         program.Use();
         SetFrameUniforms(program);
@@ -202,9 +221,7 @@ void Renderer::Impl::DrawMeshCommand(const MeshCommand& command, ShaderProgram*&
     glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(command.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(command.model)));
     glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(program.Property(ShaderPropertyId(kBaseColorProperty)), 1,
-                 glm::value_ptr(command.material.color));
-    program.ApplyFloats(command.material);
+    program.ApplyMaterial(command.material);
     // A mirroring model matrix flips the winding on screen.
     const bool mirrored = glm::determinant(glm::mat3(command.model)) < 0.0f;
     glFrontFace(mirrored ? GL_CCW : GL_CW);
@@ -235,6 +252,7 @@ void Renderer::Impl::DrawParticleBatches() {
     const glm::vec3 up{camera.view[0][1], camera.view[1][1], camera.view[2][1]};
     glUniform3fv(particles.Uniform("uCameraRight"), 1, glm::value_ptr(right));
     glUniform3fv(particles.Uniform("uCameraUp"), 1, glm::value_ptr(up));
+    SetVignetteUniforms(particles);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -261,16 +279,48 @@ void Renderer::Impl::DrawParticleBatches() {
     glDepthMask(GL_TRUE);
 }
 
+void Renderer::Impl::ClearBars() {
+    const glm::ivec2 size = window->Size();
+    const glm::ivec4 area = GameArea();
+    if (area.z == size.x && area.w == size.y) return;
+    // The bars beside a game narrower than its window.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.02f, 0.04f, 0.07f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::Impl::BindScene() {
+    if (!direct) {
+        target.BindForDrawing();
+        return;
+    }
+    ClearBars();
+    const glm::ivec4 area = GameArea();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL counts rows from the bottom; the area's y is from the top. The scissor keeps the clear
+    // off the bars.
+    glViewport(area.x, window->Size().y - area.y - area.w, area.z, area.w);
+    glScissor(area.x, window->Size().y - area.y - area.w, area.z, area.w);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 void Renderer::Impl::Composite() {
+    if (direct) {
+        glDisable(GL_SCISSOR_TEST);
+        // The depth is not needed past this point; telling the driver saves a write-back on
+        // tilers.
+        const GLenum depth = GL_DEPTH;
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    target.Resolve();
+    ClearBars();
     const glm::ivec2 size = window->Size();
     const glm::ivec4 area = GameArea();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (area.z != size.x || area.w != size.y) {
-        // The bars beside a game narrower than its window.
-        glViewport(0, 0, size.x, size.y);
-        glClearColor(0.02f, 0.04f, 0.07f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
     // GL counts rows from the bottom; the area's y is from the top.
     glViewport(area.x, size.y - area.y - area.w, area.z, area.w);
     glDisable(GL_DEPTH_TEST);
@@ -280,7 +330,6 @@ void Renderer::Impl::Composite() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target.Texture());
     glUniform1i(blit.Uniform("uTexture"), 0);
-    glUniform1f(blit.Uniform("uVignette"), settings.vignette);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++building.drawCalls;
@@ -334,7 +383,6 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
     for (PrimitiveKind kind : {PrimitiveKind::Box, PrimitiveKind::Cylinder, PrimitiveKind::Sphere,
                                PrimitiveKind::Cone, PrimitiveKind::Plane, PrimitiveKind::Ring})
         s->primitives[static_cast<std::size_t>(kind)] = s->meshes.Upload(BuildPrimitive(kind));
-    s->seaMesh = s->meshes.Upload(BuildPlane(kSeaSubdivisions));
     s->CreateParticleBuffers();
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -394,6 +442,22 @@ TextureId Renderer::CreateTexture(const ImageRgba8& image, bool linearFilter) {
     return id;
 }
 
+ShaderId Renderer::BuildShader(std::string_view name, std::string_view fileText,
+                               std::string* error) {
+    auto program = std::make_unique<ShaderProgram>();
+    if (!program->BuildCustom(fileText, error)) {
+        *error = std::string(name) + ": " + *error;
+        return 0;
+    }
+    const ShaderId id = impl_->nextShader++;
+    impl_->customs.emplace(id, std::move(program));
+    return id;
+}
+
+void Renderer::ReleaseShader(ShaderId id) {
+    impl_->customs.erase(id);
+}
+
 void Renderer::ReleaseTexture(TextureId id) {
     auto it = impl_->textures.find(id);
     if (it == impl_->textures.end()) return;
@@ -430,31 +494,28 @@ void Renderer::BeginFrame(const DrawCamera& camera, const glm::vec4& clearColor)
     s.particleData.clear();
     s.particleBatches.clear();
     s.building = {};
-    const glm::vec2 windowSize = glm::vec2(s.GameArea().z, s.GameArea().w);
+    const glm::ivec2 areaSize(s.GameArea().z, s.GameArea().w);
     const glm::ivec2 sceneSize =
-        glm::max(glm::ivec2(glm::round(windowSize * s.renderScale)), glm::ivec2(1));
-    s.target.Ensure(sceneSize, s.samples);
-    s.building.sceneSize = s.target.Size();
+        glm::max(glm::ivec2(glm::round(glm::vec2(areaSize) * s.renderScale)), glm::ivec2(1));
+    s.direct = sceneSize == areaSize && s.samples == 0 && s.window->HasDepth();
+    if (s.direct) {
+        s.sceneSize = areaSize;
+    } else {
+        s.target.Ensure(sceneSize, s.samples);
+        s.sceneSize = s.target.Size();
+    }
+    s.building.sceneSize = s.sceneSize;
 }
 
 void Renderer::DrawMesh(MeshId mesh, const glm::mat4& model, const DrawMaterial& material) {
     Impl& s = *impl_;
     NB_ASSERT(s.phase == Phase::Scene, "DrawMesh outside BeginFrame / EndScene");
-    MeshCommand command{mesh, model, material, 0.0f};
+    MeshCommand command{mesh, model, material, (s.camera.view * model[3]).z};
     if (material.color.w < 1.0f) {
-        command.viewDepth = (s.camera.view * model[3]).z;
         s.blended.push_back(command);
     } else {
         s.opaque.push_back(command);
     }
-}
-
-void Renderer::DrawSea(const glm::mat4& model, float scroll, const glm::vec4& tint) {
-    DrawMaterial m;
-    m.shader = DrawShader::Sea;
-    m.color = tint;
-    m.SetFloat(kSeaScrollProperty, scroll);
-    DrawMesh(impl_->seaMesh, model, m);
 }
 
 void Renderer::DrawParticles(std::span<const Particle> particles, ParticleBlend blend,
@@ -472,7 +533,7 @@ void Renderer::EndScene() {
     NB_ASSERT(s.phase == Phase::Scene, "EndScene without BeginFrame");
     s.phase = Phase::Overlay;
 
-    s.target.BindForDrawing();
+    s.BindScene();
     glClearColor(s.clearColor.x, s.clearColor.y, s.clearColor.z, s.clearColor.w);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -481,9 +542,18 @@ void Renderer::EndScene() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    // Opaque: grouped by program, then mesh, to keep state changes few.
+    // Opaque: front to back, so the depth test turns away hidden pixels before they are shaded
+    // (a software rasteriser pays for every shaded pixel). Custom programs come after the
+    // built-in ones: they are the costly full-surface kind (water), which ships and props then
+    // cover. Equal depths keep grouping by program and mesh.
     std::stable_sort(s.opaque.begin(), s.opaque.end(),
                      [](const MeshCommand& a, const MeshCommand& b) {
+                         const bool customA = a.material.custom != 0;
+                         const bool customB = b.material.custom != 0;
+                         if (customA != customB) return customB;
+                         if (a.viewDepth != b.viewDepth) return a.viewDepth < b.viewDepth;
+                         if (a.material.custom != b.material.custom)
+                             return a.material.custom < b.material.custom;
                          if (a.material.shader != b.material.shader)
                              return a.material.shader < b.material.shader;
                          return a.mesh < b.mesh;
@@ -507,7 +577,6 @@ void Renderer::EndScene() {
 
     s.DrawParticleBatches();
     glBindVertexArray(0);
-    s.target.Resolve();
     s.Composite();
 
     glEnable(GL_BLEND);

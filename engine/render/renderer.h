@@ -1,11 +1,14 @@
 #pragma once
 // The drawing layer the scene-side renderer calls once a frame.
 //
-// A frame runs: BeginFrame (camera, clear colour) -> DrawMesh / DrawSea / DrawParticles, in any
-// order -> EndScene -> DrawRect / DrawText -> Present. The 3D calls are queued and drawn at
-// EndScene (opaque first, then blended back to front, then particles), into an off-screen image
-// of window size x render scale that is then stretched onto the window with linear filtering;
-// the 2D calls are drawn after it at full window resolution, in call order.
+// A frame runs: BeginFrame (camera, clear colour) -> DrawMesh / DrawParticles, in any order ->
+// EndScene -> DrawRect / DrawText -> Present. The 3D calls are queued and drawn at EndScene:
+// opaque front to back (built-in programs, then custom ones), then blended back to front, then
+// particles. At render scale 1 without multisampling they draw straight into the window;
+// otherwise into an off-screen image of window size x render scale that is then stretched onto
+// the window with linear filtering. Every 3D fragment shader darkens its own colour toward the
+// corners (the vignette), so no pass over the finished picture is needed. The 2D calls are drawn
+// after it at full window resolution, in call order.
 //
 // World axes follow the engine: X right, Y up, Z forward (left-handed); a camera looks along its
 // own +Z. Screen coordinates are window pixels, origin top-left, Y down. Colours are RGBA in
@@ -148,6 +151,12 @@ public:
     TextureId CreateTexture(const ImageRgba8& image, bool linearFilter = true);
     /// Frees a texture; unknown ids are ignored.
     void ReleaseTexture(TextureId id);
+    /// Builds a custom program from one GLSL file's text holding both stages (custom_shader.h
+    /// says how it is written); `name` starts the error. Returns 0 with one line in `error`
+    /// (the stage and the driver's first message) if it does not compile or link.
+    ShaderId BuildShader(std::string_view name, std::string_view fileText, std::string* error);
+    /// Frees a custom program; unknown ids are ignored, and draws naming it use their fallback.
+    void ReleaseShader(ShaderId id);
 
     // Settings ----------------------------------------------------------------------------
 
@@ -171,9 +180,6 @@ public:
     void BeginFrame(const DrawCamera& camera, const glm::vec4& clearColor);
     /// Queues a mesh with a model matrix (local to world) and a material.
     void DrawMesh(MeshId mesh, const glm::mat4& model, const DrawMaterial& material);
-    /// Queues the sea: a finely split plane of unit size placed by `model` (scale it to cover
-    /// the view), its pattern scrolled by `scroll` tiles; `tint` multiplies its colours.
-    void DrawSea(const glm::mat4& model, float scroll, const glm::vec4& tint = glm::vec4(1.0f));
     /// Queues billboard particles (copied).
     void DrawParticles(std::span<const Particle> particles, ParticleBlend blend,
                        float softness = 0.5f);

@@ -29,9 +29,6 @@
 namespace engine {
 namespace {
 
-// The sea's swell moves vertices, so a sea drawn on the plain one-quad plane would lie flat;
-// it gets a finely split plane instead.
-constexpr int kSeaSubdivisions = 64;
 constexpr int kSpriteDiscSegments = 40;
 // Background of a frame without a camera: the UI still draws over it.
 constexpr glm::vec4 kNoCameraClear{0.08f, 0.10f, 0.14f, 1.0f};
@@ -47,20 +44,15 @@ DrawShader ShaderOf(MaterialShader shader) {
     case MaterialShader::Unlit:
     case MaterialShader::Additive:
         return DrawShader::Unlit;
-    case MaterialShader::Sea:
-        return DrawShader::Sea;
     }
     return DrawShader::Lit;
 }
 
-/// The float properties each shader reads; they win the material's few float slots.
+/// The float properties each built-in shader reads; they win the material's few float slots.
 bool ShaderReads(DrawShader shader, std::string_view name) {
     switch (shader) {
     case DrawShader::Lit:
         return name == kFlatnessProperty || name == kEmissionProperty;
-    case DrawShader::Sea:
-        return name == kSeaScrollProperty || name == kSeaTileSizeProperty ||
-               name == kSeaWaveHeightProperty;
     case DrawShader::Unlit:
         return false;
     }
@@ -176,13 +168,18 @@ DrawMaterial ToDrawMaterial(const Material& material) {
     DrawMaterial out;
     out.shader = ShaderOf(material.shader);
     out.color = ToVec4(material.baseColor());
-    // Floats the shader reads first, then the others while slots remain: a float no shader
-    // declares is ignored when drawing, so dropping it changes nothing on screen.
+    // Floats the built-in shader reads first, then the others while slots remain: a float no
+    // shader declares is ignored when drawing, so dropping it changes nothing on screen. A
+    // custom program's reads are known only to the driver, so its floats keep their order.
+    const bool custom = material.HasShaderFile();
     for (bool read : {true, false})
         for (const Material::NamedFloat& f : material.floats())
-            if (ShaderReads(out.shader, f.name) == read &&
+            if ((custom || ShaderReads(out.shader, f.name)) == read &&
                 out.floatCount < DrawMaterial::kMaxFloats)
                 out.SetFloat(f.name, f.value);
+    for (const Material::NamedColor& c : material.colors())
+        if (c.name != Material::kBaseColor && out.colorCount < DrawMaterial::kMaxColors)
+            out.SetColor(c.name, ToVec4(c.value));
     return out;
 }
 
@@ -222,11 +219,13 @@ SceneRenderer::~SceneRenderer() {
         if (id) renderer_.ReleaseMesh(id);
     for (const auto& [name, id] : textures_)
         if (id) renderer_.ReleaseTexture(id);
+    for (const auto& [name, id] : shaders_)
+        if (id) renderer_.ReleaseShader(id);
     if (spriteQuad_) renderer_.ReleaseMesh(spriteQuad_);
     if (spriteDisc_) renderer_.ReleaseMesh(spriteDisc_);
 }
 
-MeshId SceneRenderer::MeshFor(const Mesh& mesh, bool sea) {
+MeshId SceneRenderer::MeshFor(const Mesh& mesh) {
     if (mesh.IsModel()) {
         const MeshKey key{-1, mesh.asset, 0, 0, 0, 0.0f, false};
         if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
@@ -248,10 +247,8 @@ MeshId SceneRenderer::MeshFor(const Mesh& mesh, bool sea) {
     // Parameters as the builders take them: 0 (or a negative inner radius) is the default.
     const int segments = mesh.segments >= 3 ? mesh.segments : 0;
     const int rings = mesh.rings >= 2 ? mesh.rings : 0;
-    int subdivisions = mesh.subdivisions >= 1 ? mesh.subdivisions : 0;
+    const int subdivisions = mesh.subdivisions >= 1 ? mesh.subdivisions : 0;
     const float inner = mesh.innerRadius >= 0.0f && mesh.innerRadius < 0.5f ? mesh.innerRadius : -1;
-    if (sea && mesh.primitive == MeshPrimitive::Plane && subdivisions == 0)
-        subdivisions = kSeaSubdivisions;
     const PrimitiveKind kind = static_cast<PrimitiveKind>(static_cast<int>(mesh.primitive));
     bool custom = false;
     switch (mesh.primitive) {
@@ -306,6 +303,24 @@ MeshId SceneRenderer::MeshFor(const Mesh& mesh, bool sea) {
     }
     const MeshId id = renderer_.UploadMesh(data);
     meshes_.emplace(key, id);
+    return id;
+}
+
+ShaderId SceneRenderer::ShaderFor(const std::string& shaderFile) {
+    if (auto it = shaders_.find(shaderFile); it != shaders_.end()) return it->second;
+    ShaderId id = 0;
+    Result<std::string> text = assets_.ReadText(shaderFile);
+    if (!text) {
+        LogContentError(text.error());
+    } else {
+        std::string error;
+        id = renderer_.BuildShader(assets_.DisplayName(shaderFile), text.value(), &error);
+        if (!id)
+            Log::Error("shader " + error +
+                       " (line numbers are the file's); its materials draw "
+                       "with their built-in \"shader\" until the file is fixed");
+    }
+    shaders_.emplace(shaderFile, id); // reported once; the materials keep their fallback
     return id;
 }
 
@@ -366,9 +381,10 @@ void SceneRenderer::DrawMeshes(Runtime& runtime) {
             const glm::mat4 model = mr->transform().LocalToWorld();
             // One sub-mesh a shape: further materials draw over it again, as extra passes.
             for (const Material& m : mr->materials()) {
-                const DrawMaterial dm = ToDrawMaterial(m);
+                DrawMaterial dm = ToDrawMaterial(m);
                 if (dm.color.w <= 0.0f) continue;
-                const MeshId id = MeshFor(mr->mesh, dm.shader == DrawShader::Sea);
+                if (m.HasShaderFile()) dm.custom = ShaderFor(m.shaderFile);
+                const MeshId id = MeshFor(mr->mesh);
                 if (!id) continue;
                 renderer_.DrawMesh(id, model, dm);
                 ++stats_.meshes;
@@ -502,7 +518,7 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, const UiSpace& space) {
             style.bold = label->bold;
             style.align = ToTextAlign(label->horizontalAlign);
             style.valign = ToTextVAlign(label->verticalAlign);
-            // A soft drop shadow keeps text readable over the bright sea; bold text also gets a
+            // A soft drop shadow keeps text readable over a bright scene; bold text also gets a
             // thin dark outline, the look of the game's titles and counters.
             style.shadowOffset = {0.0f, std::max(1.0f, 0.06f * static_cast<float>(pixels))};
             style.shadowColor = {0.0f, 0.08f, 0.16f, 0.35f * color.w};

@@ -15,9 +15,11 @@
 // hit-tests, and are scaled from the platform's screen size to window pixels.
 //
 // GPU meshes are made once per shape: built-in primitives with default parameters share the
-// Renderer's meshes, other parameters and glTF models are built on first use and kept. A model
-// or sprite image that cannot be read is logged once and then skipped (models) or drawn as its
-// colour (images).
+// Renderer's meshes, other parameters and glTF models are built on first use and kept. A
+// material's custom shader file is read and built on first use and kept. A model or sprite
+// image that cannot be read is logged once and then skipped (models) or drawn as its colour
+// (images); a shader file that cannot be read or built is logged once and its materials draw
+// with their built-in `shader`.
 
 #include "engine/core/math.h"
 #include "engine/io/asset_path.h"
@@ -39,9 +41,10 @@ class Material;
 class Runtime;
 struct Mesh;
 
-/// The Renderer's material for a scene material: the shader kind (additive glows use the unlit
-/// shader: the mesh passes have no additive blend), "_BaseColor", and the float properties,
-/// those the shader reads first, at most DrawMaterial::kMaxFloats.
+/// The Renderer's material for a scene material: the built-in shader kind (additive glows use the
+/// unlit shader: the mesh passes have no additive blend), "_BaseColor", the other colours (at
+/// most DrawMaterial::kMaxColors) and the float properties, those a built-in shader reads
+/// first, at most DrawMaterial::kMaxFloats. Its custom program is the SceneRenderer's to set.
 DrawMaterial ToDrawMaterial(const Material& material);
 
 /// The Renderer's view of a scene camera on a window of `aspect` = width / height: its node's
@@ -88,7 +91,8 @@ public:
 private:
     using MeshKey = std::tuple<int, std::string, int, int, int, float, bool>;
 
-    MeshId MeshFor(const Mesh& mesh, bool sea);
+    MeshId MeshFor(const Mesh& mesh);
+    ShaderId ShaderFor(const std::string& shaderFile);
     MeshId SpriteMesh(bool circle);
     TextureId TextureFor(const std::string& sprite);
     void DrawMeshes(Runtime& runtime);
@@ -101,6 +105,7 @@ private:
     AssetRoot assets_;
     std::map<MeshKey, MeshId> meshes_;
     std::map<std::string, TextureId> textures_; // 0: could not be loaded
+    std::map<std::string, ShaderId> shaders_;   // 0: could not be read or built
     MeshId spriteQuad_ = 0, spriteDisc_ = 0;
     std::vector<Particle> particleScratch_;
     SceneDrawStats stats_;

@@ -1,6 +1,7 @@
 #include "engine/render/shader_program.h"
 
 #include "engine/io/log.h"
+#include "engine/render/custom_shader.h"
 
 #include <cstdio>
 #include <string>
@@ -41,6 +42,24 @@ ShaderProgram::~ShaderProgram() {
     if (program_) glDeleteProgram(program_);
 }
 
+bool ShaderProgram::Link(GLuint vertex, GLuint fragment, std::string* log) {
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return true;
+    char text[1024] = {};
+    glGetProgramInfoLog(program_, sizeof text, nullptr, text);
+    *log = text;
+    glDeleteProgram(program_);
+    program_ = 0;
+    return false;
+}
+
 bool ShaderProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
                           std::string* error) {
     std::string log;
@@ -55,19 +74,47 @@ bool ShaderProgram::Build(const char* name, const char* vertexSource, const char
         *error = std::string(name) + " fragment shader: " + log;
         return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char text[1024] = {};
-        glGetProgramInfoLog(program_, sizeof text, nullptr, text);
-        *error = std::string(name) + " link: " + text;
+    if (!Link(vs, fs, &log)) {
+        *error = std::string(name) + " link: " + log;
         return false;
+    }
+    return true;
+}
+
+bool ShaderProgram::BuildCustom(std::string_view fileText, std::string* error) {
+    const std::string vertexSource = ComposeStageSource(fileText, ShaderStage::Vertex, error);
+    if (vertexSource.empty()) return false;
+    const std::string fragmentSource = ComposeStageSource(fileText, ShaderStage::Fragment, error);
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource.c_str(), &log);
+    if (!vs) {
+        *error = "vertex stage: " + FirstLogLine(log);
+        return false;
+    }
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), &log);
+    if (!fs) {
+        glDeleteShader(vs);
+        *error = "fragment stage: " + FirstLogLine(log);
+        return false;
+    }
+    if (!Link(vs, fs, &log)) {
+        *error = "link: " + FirstLogLine(log);
+        return false;
+    }
+    GLint count = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), sizeof name, &length, &size, &type,
+                           name);
+        const std::string_view uniform(name, static_cast<std::size_t>(length));
+        // Arrays and other types have no material property to come from; they keep 0.
+        if (size != 1 || IsEngineUniform(uniform)) continue;
+        if (type == GL_FLOAT) DeclareFloat(uniform, 0.0f);
+        if (type == GL_FLOAT_VEC4) DeclareColor(uniform);
     }
     return true;
 }
@@ -88,13 +135,22 @@ GLint ShaderProgram::Property(PropertyId id) {
 }
 
 void ShaderProgram::DeclareFloat(std::string_view name, float defaultValue) {
-    floats_.push_back({ShaderPropertyId(name), defaultValue});
+    const PropertyId id = ShaderPropertyId(name);
+    floats_.push_back({id, defaultValue, Property(id)});
 }
 
-void ShaderProgram::ApplyFloats(const DrawMaterial& material) {
-    for (const ShaderFloatDefault& f : floats_) {
-        const GLint location = Property(f.id);
-        if (location >= 0) glUniform1f(location, material.GetFloat(f.id, f.value));
+void ShaderProgram::DeclareColor(std::string_view name) {
+    const PropertyId id = ShaderPropertyId(name);
+    colors_.push_back({id, Property(id)});
+}
+
+void ShaderProgram::ApplyMaterial(const DrawMaterial& material) {
+    for (const ShaderFloatDefault& f : floats_)
+        if (f.location >= 0) glUniform1f(f.location, material.GetFloat(f.id, f.value));
+    for (const ShaderColorSlot& c : colors_) {
+        if (c.location < 0) continue;
+        const glm::vec4 value = material.GetColor(c.id, glm::vec4(1.0f));
+        glUniform4f(c.location, value.x, value.y, value.z, value.w);
     }
 }
 

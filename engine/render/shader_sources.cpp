@@ -6,6 +6,19 @@
 
 namespace engine::shaders {
 
+// The darkening toward the picture's corners, applied by each 3D fragment shader to its own
+// colour instead of by a pass over the finished picture: on a software rasteriser that pass
+// costs as much as shading a full-window surface. Blending is linear, so darkening what is blended
+// and what it lands on by the same factor gives the same picture.
+const char* const kVignetteFunction = R"(
+uniform highp vec4 uVignetteArea;
+uniform highp float uVignette;
+highp vec3 ApplyVignette(highp vec3 color) {
+    highp vec2 d = (gl_FragCoord.xy - uVignetteArea.xy) * uVignetteArea.zw - 0.5;
+    return color * (1.0 - uVignette * dot(d, d) * 1.6);
+}
+)";
+
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -52,14 +65,23 @@ void main() {
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 base = _BaseColor.rgb;
     vec3 color = base * (ambient + uLightColor * diffuse);
+    // Whole powers by squaring: a software rasteriser's pow() is an exp2 of a log2, several
+    // times the cost of these multiplications.
     vec3 h = normalize(uLightDir + viewDir);
-    color += uLightColor * pow(max(dot(n, h), 0.0), 48.0) * 0.18 * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, viewDir), 0.0), 4.0);
+    float s16 = max(dot(n, h), 0.0);
+    s16 *= s16;
+    s16 *= s16;
+    s16 *= s16;
+    s16 *= s16;
+    color += uLightColor * (s16 * s16 * s16) * 0.18 * step(0.0, ndl); // ^48
+    float rim = 1.0 - max(dot(n, viewDir), 0.0);
+    rim *= rim;
+    rim *= rim; // ^4
     color += uAmbientSky * rim * 0.35;
     color = mix(color, base, clamp(_Emission, 0.0, 1.0));
 
     float fog = smoothstep(uFogRange.x, uFogRange.y, distance(uCameraPos, vWorldPos));
-    fragColor = vec4(mix(color, uFogColor, fog), _BaseColor.a);
+    fragColor = vec4(ApplyVignette(mix(color, uFogColor, fog)), _BaseColor.a);
 }
 )";
 
@@ -67,106 +89,7 @@ const char* const kUnlitFragment = R"(#version 300 es
 precision mediump float;
 uniform vec4 _BaseColor;
 out vec4 fragColor;
-void main() { fragColor = _BaseColor; }
-)";
-
-// The sea: a subdivided plane whose vertices ride two crossing swells, shaded per facet, with two
-// layers of scrolling value noise for colour breakup and foam streaks. Everything that moves is a
-// function of the scroll distance alone, so slowing the scroll slows the whole sea.
-const char* const kSeaVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform float Vector1_10DBD072;
-uniform float _TileSize;
-uniform float _WaveHeight;
-out vec3 vWorldPos;
-out vec2 vPattern;
-out float vSwell;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vec2 p = world.xz / _TileSize + vec2(0.0, Vector1_10DBD072);
-    float swell = sin(p.y * 6.2832 + p.x * 1.7) * 0.6 + sin(p.y * 9.4248 - p.x * 4.1 + 1.3) * 0.4;
-    world.y += swell * _WaveHeight;
-    vWorldPos = world.xyz;
-    vPattern = p;
-    vSwell = swell;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* const kSeaFragment = R"(#version 300 es
-precision highp float;
-in vec3 vWorldPos;
-in vec2 vPattern;
-in float vSwell;
-uniform vec4 _BaseColor;
-uniform float Vector1_10DBD072;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-out vec4 fragColor;
-
-float Hash(vec2 p) {
-    p = fract(p * vec2(127.1, 311.7));
-    p += dot(p, p + 34.23);
-    return fract(p.x * p.y);
-}
-float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x),
-               mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
-
-void main() {
-    vec3 deep = vec3(0.04, 0.30, 0.52);
-    vec3 teal = vec3(0.07, 0.56, 0.70);
-    vec3 foam = vec3(0.86, 0.97, 1.00);
-
-    vec3 n = normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)));
-    if (n.y < 0.0) n = -n;
-    vec3 viewDir = normalize(uCameraPos - vWorldPos);
-
-    // Layer one scrolls with the pattern; layer two is finer, turned and a little faster, so the
-    // two slide over each other. Features are stretched across the flow so they read as wave
-    // lines rather than ripples. A broad third layer decides where foam may form at all.
-    float n1 = Noise(vPattern * vec2(2.2, 4.5));
-    vec2 r = mat2(0.8, -0.6, 0.6, 0.8) * vPattern * 5.5 + vec2(0.0, Vector1_10DBD072 * 0.7);
-    float n2 = Noise(r);
-    float broad = Noise(vPattern * 0.9 + vec2(3.7, 1.9));
-    float body = n1 * 0.45 + n2 * 0.25 + broad * 0.3;
-
-    vec3 color = mix(deep, teal, smoothstep(0.3, 0.8, body * 0.75 + (vSwell * 0.5 + 0.5) * 0.25));
-    color *= _BaseColor.rgb;
-
-    float diffuse = clamp(dot(n, uLightDir) * 0.6 + 0.4, 0.0, 1.0);
-    color *= 0.72 + 0.4 * diffuse;
-
-    // Foam: thin bright lines where the two layers cross a band, only in patches, and caps on
-    // the highest crests.
-    float band = abs(n1 - n2 + vSwell * 0.08);
-    // Widen the line by its own screen-space rate of change and fade it where the pattern gets
-    // finer than a few pixels, so distant foam does not break up into dots.
-    float bandWidth = fwidth(band);
-    float streak = 1.0 - smoothstep(0.012, 0.035 + bandWidth, band);
-    streak *= clamp(1.6 - length(fwidth(vPattern)) * 22.0, 0.0, 1.0);
-    float patches = smoothstep(0.5, 0.75, broad);
-    float crest = smoothstep(0.75, 1.0, vSwell) * smoothstep(0.4, 0.7, n1);
-    float foamAmount = clamp(streak * patches * 0.85 + crest * 0.5, 0.0, 1.0);
-    color = mix(color, foam, foamAmount);
-
-    float fresnel = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0);
-    color = mix(color, uFogColor, fresnel * 0.35); // grazing angles mirror the hazy horizon
-    vec3 h = normalize(uLightDir + viewDir);
-    color += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5;
-
-    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(uCameraPos, vWorldPos));
-    fragColor = vec4(mix(color, uFogColor, fog), _BaseColor.a);
-}
+void main() { fragColor = vec4(ApplyVignette(_BaseColor.rgb), _BaseColor.a); }
 )";
 
 // Camera-facing quads, one instance a particle: the corner comes from a shared strip, position,
@@ -198,7 +121,7 @@ void main() {
     float d = length(vCorner);
     float a = 1.0 - smoothstep(1.0 - max(uSoftness, 0.02), 1.0, d);
     if (a <= 0.0) discard;
-    fragColor = vec4(vColor.rgb, vColor.a * a);
+    fragColor = vec4(ApplyVignette(vColor.rgb), vColor.a * a);
 }
 )";
 
@@ -259,14 +182,15 @@ const char* const kBlitFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform float uVignette;
 out vec4 fragColor;
-void main() {
-    vec3 c = texture(uTexture, vUv).rgb;
-    vec2 d = vUv - 0.5;
-    c *= 1.0 - uVignette * dot(d, d) * 1.6;
-    fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
 )";
+
+std::string WithVignette(const char* source) {
+    std::string out = source;
+    const std::size_t line = out.find('\n');
+    out.insert(line == std::string::npos ? out.size() : line + 1, kVignetteFunction);
+    return out;
+}
 
 } // namespace engine::shaders

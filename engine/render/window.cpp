@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace engine {
 namespace {
 
@@ -14,13 +16,23 @@ std::string SdlError(const char* what) {
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error) {
+    // On X11, GLX first: Mesa's software rasteriser hands GLX frames to the X server through
+    // shared memory, while its EGL path copies every frame through the socket (about 10 ms a
+    // frame at 1080 x 1920). Not every GLX offers ES contexts, so EGL, which Mesa gives ES 3 on
+    // every X server, is the fallback. The caller's environment (SDL_VIDEO_X11_FORCE_EGL) wins.
+    if (std::getenv("SDL_VIDEO_X11_FORCE_EGL")) return OpenWith(settings, error);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    std::string glxError;
+    if (auto w = OpenWith(settings, &glxError)) return w;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    return OpenWith(settings, error);
+}
+
+std::unique_ptr<Window> Window::OpenWith(const WindowSettings& settings, std::string* error) {
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
         return nullptr;
     };
-    // SDL's X11 backend would otherwise pick GLX; EGL is how phones create ES contexts, and Mesa
-    // gives ES 3 through it on every X server including Xvfb. The caller's environment wins.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SdlError("cannot start SDL video"));
 
     std::unique_ptr<Window> w(new Window());
@@ -31,8 +43,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    // The 3D pass has its own depth buffer off screen; the window only receives 2D layers.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // At full resolution the 3D pass draws straight into the window, which needs depth; scaled
+    // or multisampled it uses its own off-screen buffers.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL;
@@ -51,6 +64,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
     if (major < 3 || profile != SDL_GL_CONTEXT_PROFILE_ES)
         return fail("the driver gave no OpenGL ES 3.0 context (got " + w->GlVersion() + ")");
+    int depthBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+    w->depth_ = depthBits >= 16;
     w->SetVSync(settings.vsync);
     w->RefreshSize();
     return w;

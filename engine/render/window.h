@@ -55,11 +55,15 @@ public:
     void Resize(int width, int height);
     /// Shows the back buffer.
     void SwapBuffers();
+    /// True if the window's own framebuffer has a depth buffer (16 bits or more).
+    bool HasDepth() const { return depth_; }
     /// GL ES version, renderer and SDL video driver of the context, for logs.
     std::string GlVersion() const;
 
 private:
     Window() = default;
+    /// One attempt with SDL's current hints; the video subsystem is released again on failure.
+    static std::unique_ptr<Window> OpenWith(const WindowSettings& settings, std::string* error);
     void RefreshSize();
 
     SDL_Window* window_ = nullptr;
@@ -69,6 +73,7 @@ private:
     bool quit_ = false;
     bool resized_ = false;
     bool vsync_ = false;
+    bool depth_ = false;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/gfx/mesh_renderer.h"
+#include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/game_config.h"
 #include "game/core/game_manager.h"
@@ -23,8 +24,8 @@ void Water::OnCreate() {
     meshRenderer_ = gameObject().GetComponent<engine::MeshRenderer>();
     if (!meshRenderer_)
         engine::Log::Warning("Water on '" + gameObject().name() +
-                             "': no MeshRenderer on the object; add the sea's renderer with a "
-                             "Sea material so the water can scroll");
+                             "': no MeshRenderer on the object; add the sea's renderer (its "
+                             "material names shaders/sea.glsl) so the water can scroll");
 }
 
 void Water::SlowDownWater() {

@@ -1,7 +1,7 @@
 #pragma once
 // Water: scrolls the sea. The surface object stays put; its material's scroll float
-// ("Vector1_10DBD072") grows every frame by the current water speed, and the sea shader turns it
-// into the texture offset.
+// ("Vector1_10DBD072") grows every frame by the current water speed, and the sea's shader
+// (assets/shaders/sea.glsl) turns it into the pattern's offset.
 //
 // The speed heads for the target of the stage's water state: GameConfig.waterNormalMovementSpeed
 // after OnNormalWaterEvent, GameConfig.waterSlowMovementSpeed after OnSlowDownWaterEvent. It
@@ -12,7 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/io/fields.h"
+#include "engine/io/field_table_fwd.h"
 
 namespace engine {
 class MeshRenderer;

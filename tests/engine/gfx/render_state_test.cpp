@@ -49,7 +49,7 @@ TEST(MeshRenderer, SeaFloatAndDefaults) {
     EXPECT_EQ(sea.material().baseColor(), kWhite);
     EXPECT_TRUE(sea.IsVisible());
     sea.mesh = Mesh::Primitive(MeshPrimitive::Plane);
-    sea.material().shader = MaterialShader::Sea;
+    sea.material().shaderFile = "shaders/sea.glsl";
     EXPECT_FALSE(sea.material().HasFloat("Vector1_10DBD072"));
     EXPECT_EQ(sea.material().GetFloat("Vector1_10DBD072", -1), -1);
     sea.material().SetFloat("Vector1_10DBD072", 2.5f);

@@ -23,65 +23,94 @@ namespace {
 struct MaterialCase {
     const char* name;
     MaterialShader shader;
+    const char* shaderFile; // "" for a built-in program
     Color color;
     std::vector<std::pair<std::string, float>> floats; // in the order they are set
+    std::vector<std::pair<std::string, Color>> colors; // besides "_BaseColor"
     DrawShader expectedShader;
     std::vector<std::pair<std::string, float>> expectedFloats; // must all be present
     int expectedCount;
 };
 
 const MaterialCase kMaterialCases[] = {
-    {"plain lit", MaterialShader::Lit, {1, 1, 1, 1}, {}, DrawShader::Lit, {}, 0},
-    {"sea scroll and tint",
-     MaterialShader::Sea,
-     {0.8f, 0.9f, 1.0f, 1},
-     {{"Vector1_10DBD072", 2.5f}},
-     DrawShader::Sea,
-     {{"Vector1_10DBD072", 2.5f}},
-     1},
-    {"translucent unlit", MaterialShader::Unlit, {1, 0, 0, 0.5f}, {}, DrawShader::Unlit, {}, 0},
+    {"plain lit", MaterialShader::Lit, "", {1, 1, 1, 1}, {}, {}, DrawShader::Lit, {}, 0},
+    {"translucent unlit",
+     MaterialShader::Unlit,
+     "",
+     {1, 0, 0, 0.5f},
+     {},
+     {},
+     DrawShader::Unlit,
+     {},
+     0},
     {"additive glow draws unlit",
      MaterialShader::Additive,
+     "",
      {1, 0.6f, 0.2f, 1},
+     {},
      {},
      DrawShader::Unlit,
      {},
      0},
     {"floats the lit shader reads win the slots",
      MaterialShader::Lit,
+     "",
      {0.4f, 0.5f, 0.6f, 1},
-     {{"_A", 1}, {"_B", 2}, {"_C", 3}, {"_Flatness", 0.2f}, {"_Emission", 0.7f}},
+     {{"_A", 1},
+      {"_B", 2},
+      {"_C", 3},
+      {"_D", 4},
+      {"_E", 5},
+      {"_F", 6},
+      {"_G", 7},
+      {"_Flatness", 0.2f},
+      {"_Emission", 0.7f}},
+     {},
      DrawShader::Lit,
-     {{"_Flatness", 0.2f}, {"_Emission", 0.7f}, {"_A", 1}, {"_B", 2}},
-     4},
-    {"sea keeps scroll, tile size and swell over other floats",
-     MaterialShader::Sea,
-     {1, 1, 1, 1},
-     {{"_X", 9}, {"_Y", 8}, {"_TileSize", 6}, {"_WaveHeight", 0.3f}, {"Vector1_10DBD072", 1.25f}},
-     DrawShader::Sea,
-     {{"Vector1_10DBD072", 1.25f}, {"_TileSize", 6}, {"_WaveHeight", 0.3f}, {"_X", 9}},
-     4},
+     {{"_Flatness", 0.2f}, {"_Emission", 0.7f}, {"_A", 1}, {"_F", 6}},
+     8},
+    {"a custom program gets its floats in order and its colours",
+     MaterialShader::Unlit,
+     "shaders/water.glsl",
+     {0.1f, 0.4f, 0.6f, 1},
+     {{"_Scroll", 2.5f}, {"_TileSize", 6}, {"_Flatness", 1}},
+     {{"_DeepColor", {0, 0.3f, 0.5f, 1}}, {"_FoamColor", {1, 1, 1, 0.5f}}},
+     DrawShader::Unlit,
+     {{"_Scroll", 2.5f}, {"_TileSize", 6}, {"_Flatness", 1}},
+     3},
     {"a float set twice keeps its last value",
-     MaterialShader::Sea,
+     MaterialShader::Lit,
+     "shaders/water.glsl",
      {1, 1, 1, 1},
-     {{"Vector1_10DBD072", 1}, {"Vector1_10DBD072", 3}},
-     DrawShader::Sea,
-     {{"Vector1_10DBD072", 3}},
+     {{"_Scroll", 1}, {"_Scroll", 3}},
+     {},
+     DrawShader::Lit,
+     {{"_Scroll", 3}},
      1},
 };
 
-TEST(SceneMaterial, MapsShaderColourAndFloats) {
+TEST(SceneMaterial, MapsShaderColoursAndFloats) {
     for (const MaterialCase& c : kMaterialCases) {
         SCOPED_TRACE(c.name);
         Material m(c.shader, c.color);
+        m.shaderFile = c.shaderFile;
         for (const auto& [name, value] : c.floats)
             m.SetFloat(name, value);
+        for (const auto& [name, value] : c.colors)
+            m.SetColor(name, value);
         const DrawMaterial d = ToDrawMaterial(m);
         EXPECT_EQ(d.shader, c.expectedShader);
+        EXPECT_EQ(d.custom, 0u); // the program is the scene renderer's to build
         EXPECT_EQ(d.color, glm::vec4(c.color.r, c.color.g, c.color.b, c.color.a));
         EXPECT_EQ(d.floatCount, c.expectedCount);
         for (const auto& [name, value] : c.expectedFloats)
             EXPECT_FLOAT_EQ(d.GetFloat(ShaderPropertyId(name), NAN), value) << name;
+        EXPECT_EQ(d.colorCount, static_cast<int>(c.colors.size()));
+        for (const auto& [name, value] : c.colors)
+            EXPECT_EQ(d.GetColor(ShaderPropertyId(name), glm::vec4(-1)),
+                      glm::vec4(value.r, value.g, value.b, value.a))
+                << name;
+        EXPECT_EQ(d.GetColor(ShaderPropertyId("_BaseColor"), glm::vec4(-1)), d.color);
     }
 }
 

@@ -20,8 +20,9 @@ constexpr const char* kShip = R"({
       "mesh": {"primitive": "Cylinder", "segments": 12, "smooth": false},
       "materials": [
         {"shader": "Lit", "color": "#ff0000", "floats": {"_Glow": 0.5}},
-        {"shader": "Sea", "colors": {"_FoamColor": [0, 0, 1, 0.5]},
-         "floats": {"Vector1_10DBD072": 0}, "transparent": true, "renderQueue": 3}]}},
+        {"shader": "Unlit", "shaderFile": "shaders/water.glsl",
+         "colors": {"_FoamColor": [0, 0, 1, 0.5]}, "floats": {"_Scroll": 0},
+         "transparent": true, "renderQueue": 3}]}},
     {"type": "AudioSource", "fields": {"volume": 0.25}}],
   "children": [
     {"name": "Hull", "components": [
@@ -36,6 +37,8 @@ protected:
     GfxFieldsTest() {
         Write("models/hull.gltf", "{}");
         Write("sprites/dot.png", "png");
+        Write("shaders/water.glsl", "void main() {}");
+        Write("shaders/water.frag", "void main() {}");
         Write("ship.json", kShip);
     }
 };
@@ -54,13 +57,15 @@ TEST_F(GfxFieldsTest, TemplateBuildsMeshesMaterialsSpritesAndSound) {
     EXPECT_EQ(lit.shader, MaterialShader::Lit);
     EXPECT_EQ(lit.baseColor(), (Color{1, 0, 0, 1}));
     EXPECT_FLOAT_EQ(lit.GetFloat("_Glow"), 0.5f);
-    const Material& sea = mr->materials()[1];
-    EXPECT_EQ(sea.shader, MaterialShader::Sea);
-    EXPECT_EQ(sea.baseColor(), (Color{1, 1, 1, 1})); // every material keeps a white base colour
-    EXPECT_EQ(sea.GetColor("_FoamColor"), (Color{0, 0, 1, 0.5f}));
-    EXPECT_TRUE(sea.HasFloat("Vector1_10DBD072"));
-    EXPECT_TRUE(sea.transparent);
-    EXPECT_EQ(sea.renderQueue, 3);
+    EXPECT_FALSE(lit.HasShaderFile());
+    const Material& water = mr->materials()[1];
+    EXPECT_EQ(water.shader, MaterialShader::Unlit); // the fallback of the custom program
+    EXPECT_EQ(water.shaderFile, "shaders/water.glsl");
+    EXPECT_EQ(water.baseColor(), (Color{1, 1, 1, 1})); // every material keeps a white base colour
+    EXPECT_EQ(water.GetColor("_FoamColor"), (Color{0, 0, 1, 0.5f}));
+    EXPECT_TRUE(water.HasFloat("_Scroll"));
+    EXPECT_TRUE(water.transparent);
+    EXPECT_EQ(water.renderQueue, 3);
     EXPECT_FLOAT_EQ(root->GetComponent<AudioSource>()->volume, 0.25f);
 
     const auto* hull = At(*root, "Hull").GetComponent<MeshRenderer>();
@@ -106,9 +111,36 @@ TEST_F(GfxFieldsTest, MeshRendererDumpReadsBackAsTheSameRenderer) {
     }
     // The base colour is written once, as "color"; the other colours by name.
     JsonOut fields = TypeRegistry::WriteComponent(*root->GetComponent<MeshRenderer>(), data);
-    const JsonOut& sea = fields.Find("materials")->Elements()[1];
-    EXPECT_EQ(ToCompactJson(*sea.Find("shader")), "\"Sea\"");
-    EXPECT_EQ(ToCompactJson(*sea.Find("colors")), R"({"_FoamColor": [0.0, 0.0, 1.0, 0.5]})");
+    const JsonOut& water = fields.Find("materials")->Elements()[1];
+    EXPECT_EQ(ToCompactJson(*water.Find("shader")), "\"Unlit\"");
+    EXPECT_EQ(ToCompactJson(*water.Find("shaderFile")), "\"shaders/water.glsl\"");
+    EXPECT_EQ(ToCompactJson(*water.Find("colors")), R"({"_FoamColor": [0.0, 0.0, 1.0, 0.5]})");
+}
+
+TEST_F(GfxFieldsTest, BadShaderFilesAreRefusedNamingTheFileAndField) {
+    struct Case {
+        const char* name;
+        const char* material;
+        const char* expected; // in the error line
+    };
+    const Case cases[] = {
+        {"missing file", R"({"shaderFile": "shaders/missing.glsl"})", "missing.glsl"},
+        {"not one .glsl file", R"({"shaderFile": "shaders/water.frag"})", ".glsl"},
+        {"not a path", R"({"shaderFile": 3})", "shaderFile"},
+        {"the sea is no built-in shader", R"({"shader": "Sea"})", "Sea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string doc = std::string(R"({"kind": "template", "name": "Bad", "components": [
+            {"type": "MeshRenderer", "fields": {"materials": [)") +
+                                c.material + "]}}]}";
+        auto loaded = Db().ParseTemplate(doc, "bad.json");
+        ASSERT_FALSE(loaded.ok());
+        const std::string line = loaded.error().ToString();
+        EXPECT_NE(line.find("bad.json"), std::string::npos) << line;
+        EXPECT_NE(line.find("materials[0]"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.expected), std::string::npos) << line;
+    }
 }
 
 } // namespace

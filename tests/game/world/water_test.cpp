@@ -18,7 +18,7 @@ protected:
         config->waterSpeedChangingSpeed = 1.5f;
         GameObject& sea = rt.scene().CreateObject("Sea");
         renderer = &sea.AddComponent<MeshRenderer>();
-        renderer->material() = Material(MaterialShader::Sea);
+        renderer->material().shaderFile = "shaders/sea.glsl";
         water = &sea.AddComponent<Water>();
     }
     float Scroll() const { return renderer->material().GetFloat(Water::kScrollProperty, -1); }

@@ -1,0 +1,70 @@
+#include "engine/render/custom_shader.h"
+
+#include "engine/render/shader_sources.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+bool IsEngineUniform(std::string_view name) {
+    return std::find(kEngineUniforms.begin(), kEngineUniforms.end(), name) != kEngineUniforms.end();
+}
+
+std::string ComposeStageSource(std::string_view fileText, ShaderStage stage, std::string* error) {
+    if (Trim(fileText).empty()) {
+        *error = "the shader file is empty";
+        return {};
+    }
+    // A #version anywhere but the very first line is an error in GLSL, so the file must leave
+    // it to the engine, which needs its own define before the file's first line.
+    std::size_t at = 0;
+    while (at < fileText.size()) {
+        const std::size_t end = std::min(fileText.find('\n', at), fileText.size());
+        if (Trim(fileText.substr(at, end - at)).starts_with("#version")) {
+            *error = "leave out the #version line: the engine adds \"#version 300 es\" and "
+                     "defines VERTEX or FRAGMENT for each stage";
+            return {};
+        }
+        at = end + 1;
+    }
+    std::string out = "#version 300 es\n";
+    if (stage == ShaderStage::Vertex) {
+        out += "#define VERTEX 1\n";
+    } else {
+        out += "#define FRAGMENT 1\n";
+        out += shaders::kVignetteFunction;
+    }
+    // GLSL ES 3.00: the line after "#line N" is line N, so messages count the file's lines.
+    out += "#line 1\n";
+    out += fileText;
+    if (out.back() != '\n') out += '\n';
+    return out;
+}
+
+std::string FirstLogLine(std::string_view log) {
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string_view line = Trim(log.substr(at, end - at));
+        if (!line.empty()) return std::string(line);
+        at = end + 1;
+    }
+    return "no message from the driver";
+}
+
+} // namespace engine
