@@ -30,8 +30,10 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 int Execute(const std::vector<std::string>& args, const std::string& redirections) {
     std::string command = ShellQuoted(NB_GAME_EXE);
-    for (const std::string& a : args)
-        command += " " + ShellQuoted(a);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += ShellQuoted(a);
+    }
     const int status = std::system((command + redirections).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

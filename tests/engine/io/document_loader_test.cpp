@@ -6,6 +6,7 @@
 #include "engine/io/json_out.h"
 #include "engine/io/type_registry.h"
 #include "loader_test_types.h"
+#include "support/case_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,10 @@ struct BadCase {
     const char* words; // expected fragment of the message
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.document;
+}
+
 std::string Tpl(const std::string& body) {
     return R"({"kind": "template", "name": "Doc", )" + body + "}";
 }
@@ -247,12 +252,23 @@ std::string WithHolder(const std::string& fields) {
         R"(}], "children": [{"name": "Child"}, {"name": "Other", "components": [{"type": "Receiver"}]}])");
 }
 
+// Built by appending: GCC 12 at -O3 takes `"text" + std::string` for an overlapping copy.
+std::string ChainFile(int i) {
+    std::string name = "t";
+    name += std::to_string(i);
+    name += ".json";
+    return name;
+}
+
 std::map<std::string, std::string> Chain(int n) {
     std::map<std::string, std::string> files;
-    for (int i = 0; i < n; ++i)
-        files["t" + std::to_string(i) + ".json"] =
-            Tpl(R"("children": [{"template": "t)" + std::to_string(i + 1) + R"(.json"}])");
-    files["t" + std::to_string(n) + ".json"] = Tpl(R"("layer": 1)");
+    for (int i = 0; i < n; ++i) {
+        std::string body = R"("children": [{"template": ")";
+        body += ChainFile(i + 1);
+        body += R"("}])";
+        files[ChainFile(i)] = Tpl(body);
+    }
+    files[ChainFile(n)] = Tpl(R"("layer": 1)");
     return files;
 }
 
@@ -575,12 +591,7 @@ TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadDocumentTest, ::testing::ValuesIn(BadCases()),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char ch : std::string(info.param.name))
-                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return n;
-                         });
+                         testing_support::NameOfCase());
 
 TEST_F(LoaderTest, EmptyPathNamesTheTemplateRoot) {
     auto ok = Db().ParseTemplate(

@@ -5,8 +5,7 @@
 namespace loader_test {
 
 NB_DEFINE_COMPONENT(Receiver, NB_METHOD(Receiver, Ping), NB_METHOD(Receiver, Add),
-                    NB_METHOD(Receiver, Scale), NB_METHOD(Receiver, Say),
-                    NB_METHOD(Receiver, Wait))
+                    NB_METHOD(Receiver, Scale), NB_METHOD(Receiver, Say), NB_METHOD(Receiver, Wait))
 NB_DEFINE_COMPONENT(Abstract)
 NB_DEFINE_COMPONENT(Holder)
 

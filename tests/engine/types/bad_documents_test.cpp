@@ -1,11 +1,12 @@
 // Mistakes in documents that use engine components: each names the file, the place and the
 // problem, and nothing of the document is kept.
 
-#include <cctype>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "types_fixture.h"
 
 namespace types_test {
@@ -20,6 +21,10 @@ struct BadCase {
     const char* path;                         // expected JSON path
     const char* words;                        // expected fragment of the message
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.component;
+}
 
 std::string Doc(const std::string& component) {
     return R"({"kind": "template", "name": "Doc", "components": [)" + component +
@@ -232,12 +237,7 @@ TEST_F(TypesTest, AScaleBeyondAnyObjectsIsRefusedWithItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, BadDocumentTest, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char ch : std::string(info.param.name))
-                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return n;
-                         });
+                         testing_support::NameOfCase());
 
 } // namespace
 } // namespace types_test

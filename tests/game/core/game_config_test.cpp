@@ -13,12 +13,11 @@
 #include "game/enemies/enemy_gun.h"
 #include "game/enemies/enemy_suicide.h"
 #include "game/level/level.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -28,22 +27,12 @@ namespace {
 const std::filesystem::path kFixtures =
     std::filesystem::path(NB_SOURCE_DIR) / "tests/engine/io/fixtures/loader";
 
-struct GameRun {
-    int status = -1;
-    std::string output; // stdout and stderr
-};
+using testing_support::GameRun;
 
-GameRun RunGame(const std::string& args) {
-    GameRun r;
-    const std::string command = std::string(NB_GAME_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        r.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+/// Runs the game with exactly `args`; what it printed is in `log`.
+GameRun RunGame(const std::vector<std::string>& args) {
+    testing_support::TempDir out;
+    return testing_support::RunGameCommand(out.path(), args);
 }
 
 class GameConfigTest : public ::testing::Test {
@@ -283,30 +272,30 @@ TEST_F(GameConfigTest, EveryDistanceShipEngagesFromEveryShippedTargetPoint) {
 }
 
 TEST_F(GameConfigTest, EveryShippedAssetPassesCheck) {
-    GameRun r = RunGame(std::string("assets check --assets ") + NB_ASSETS_DIR);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("no problems"), std::string::npos) << r.output;
+    GameRun r = RunGame({"assets", "check", "--assets", NB_ASSETS_DIR});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("no problems"), std::string::npos) << r.log;
     // The default folder is found from the executable.
-    GameRun d = RunGame("assets check");
-    EXPECT_EQ(d.status, 0) << d.output;
+    GameRun d = RunGame({"assets", "check"});
+    EXPECT_EQ(d.exitCode, 0) << d.log;
 }
 
 TEST_F(GameConfigTest, NewWritesDefaultsUnderTheDefaultNameAndNeverOverwrites) {
     testing_support::TempDir dir;
-    GameRun r = RunGame("assets new GameConfig " + dir.path().string());
-    ASSERT_EQ(r.status, 0) << r.output;
+    GameRun r = RunGame({"assets", "new", "GameConfig", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.log;
     engine::AssetDatabase db(dir.path());
     auto config = db.LoadAsset<GameConfig>("_GameConfig.json");
     ASSERT_TRUE(config.ok()) << config.error().ToString();
     EXPECT_EQ(config.value()->bigGunUnits, 20);
-    EXPECT_EQ(RunGame("assets new GameConfig " + dir.path().string()).status, 1);
-    EXPECT_EQ(RunGame("assets new ShipData " + dir.path().string()).status, 0);
+    EXPECT_EQ(RunGame({"assets", "new", "GameConfig", dir.path().string()}).exitCode, 1);
+    EXPECT_EQ(RunGame({"assets", "new", "ShipData", dir.path().string()}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "_ShipData.json"));
-    GameRun levels = RunGame("assets new LevelContainer " + dir.path().string());
-    EXPECT_EQ(levels.status, 0);
-    EXPECT_NE(levels.output.find("the level list is empty"), std::string::npos) << levels.output;
+    GameRun levels = RunGame({"assets", "new", "LevelContainer", dir.path().string()});
+    EXPECT_EQ(levels.exitCode, 0);
+    EXPECT_NE(levels.log.find("the level list is empty"), std::string::npos) << levels.log;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "_Levels.json"));
-    EXPECT_EQ(RunGame("assets new Nonsense " + dir.path().string()).status, 2);
+    EXPECT_EQ(RunGame({"assets", "new", "Nonsense", dir.path().string()}).exitCode, 2);
 }
 
 // Each bad fixture, checked on its own, fails with its place and its problem.
@@ -340,16 +329,16 @@ const Fixture kFixtureCases[] = {
 TEST_F(GameConfigTest, CheckFailsOnEachBadFixtureWithAClearMessage) {
     for (const Fixture& f : kFixtureCases) {
         SCOPED_TRACE(f.file);
-        GameRun r = RunGame("assets check --assets " + kFixtures.string() + " " +
-                            (kFixtures / f.file).string());
-        EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_NE(r.output.find(f.words), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("loader/"), std::string::npos) << r.output; // names the file
+        GameRun r = RunGame(
+            {"assets", "check", "--assets", kFixtures.string(), (kFixtures / f.file).string()});
+        EXPECT_EQ(r.exitCode, 1) << r.log;
+        EXPECT_NE(r.log.find(f.words), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("loader/"), std::string::npos) << r.log; // names the file
     }
     // The support documents the fixtures refer to are themselves fine.
-    GameRun ok = RunGame("assets check --assets " + kFixtures.string() + " " +
-                         (kFixtures / "support/level_slow.json").string());
-    EXPECT_EQ(ok.status, 0) << ok.output;
+    GameRun ok = RunGame({"assets", "check", "--assets", kFixtures.string(),
+                          (kFixtures / "support/level_slow.json").string()});
+    EXPECT_EQ(ok.exitCode, 0) << ok.log;
 }
 
 } // namespace

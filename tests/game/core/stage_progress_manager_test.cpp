@@ -91,10 +91,16 @@ TEST_F(StageProgressManagerTest, ChangeWaterStateRaisesOnlyTheMatchingEvent) {
 
 TEST_F(StageProgressManagerTest, EventsCarryTheirArgumentToListenersInSubscriptionOrder) {
     std::vector<std::string> heard;
-    registry.OnSpawnNewShipEvent.AddListener(
-        [&](GunPlacement lane) { heard.push_back("a" + std::to_string(static_cast<int>(lane))); });
-    registry.OnSpawnNewShipEvent.AddListener(
-        [&](GunPlacement lane) { heard.push_back("b" + std::to_string(static_cast<int>(lane))); });
+    // Listener `who` journals "<who><lane>".
+    auto listener = [&heard](char who) {
+        return [&heard, who](GunPlacement lane) {
+            std::string entry(1, who);
+            entry += std::to_string(static_cast<int>(lane));
+            heard.push_back(entry);
+        };
+    };
+    registry.OnSpawnNewShipEvent.AddListener(listener('a'));
+    registry.OnSpawnNewShipEvent.AddListener(listener('b'));
     ShipSettings ship;
     ship.gunPlacement = GunPlacement::right;
     ship.HP = 9;

@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/fx/particle_system.h"
 #include "engine/gfx/mesh_renderer.h"
+#include "engine/io/fields.h"
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/core/game_manager.h"

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "support/game_print.h"
 
 using namespace engine;
 using namespace enemytest;
@@ -128,6 +129,10 @@ struct RamCase {
     float gap;
     bool rams;
 };
+
+void PrintTo(const RamCase& c, std::ostream* os) {
+    *os << engine::EnumName(c.lane) << " lane, gap " << c.gap << (c.rams ? ", rams" : ", no ram");
+}
 
 class SuicideRamDistanceTest : public EnemyTest, public ::testing::WithParamInterface<RamCase> {};
 

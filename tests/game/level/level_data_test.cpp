@@ -9,11 +9,12 @@
 #include "game/core/game_registration.h"
 #include "game/level/level.h"
 #include "game/level/level_format.h"
+#include "support/case_names.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +48,11 @@ protected:
     engine::AssetDatabase& Db() {
         if (!db_) db_ = std::make_unique<engine::AssetDatabase>(Root());
         return *db_;
+    }
+    /// `navalbattle assets format` of `file` in this assets folder.
+    testing_support::GameRun FormatCommand(const std::filesystem::path& file) const {
+        return testing_support::RunGameCommand(
+            dir_.path(), {"assets", "format", "--assets", Root().string(), file.string()});
     }
 
     testing_support::TempDir dir_;
@@ -112,9 +118,8 @@ TEST_F(LevelDataTest, ValidationLabelsWavesAndShipsAndLeavesTheCountAlone) {
 TEST_F(LevelDataTest, FormatCommandRewritesTheFileInPlaceWithTheLabels) {
     Write("levels/level.json", kTwoWaves);
     const auto file = Root() / "levels/level.json";
-    const std::string command = std::string(NB_GAME_EXE) + " assets format --assets " +
-                                Root().string() + " " + file.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto run = FormatCommand(file);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
     const std::string formatted = ReadFile(file);
     EXPECT_EQ(formatted.find("subLevelsCount"), std::string::npos);
     EXPECT_EQ(formatted.find("\"old\""), std::string::npos);
@@ -141,9 +146,8 @@ TEST_F(LevelDataTest, FormatLeavesABrokenFileUntouched) {
         {"ship": "Ship_9"}]}}]}}]})";
     Write("levels/broken.json", broken);
     const auto file = Root() / "levels/broken.json";
-    const std::string command = std::string(NB_GAME_EXE) + " assets format --assets " +
-                                Root().string() + " " + file.string() + " > /dev/null 2>&1";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    const auto run = FormatCommand(file);
+    EXPECT_NE(run.exitCode, 0) << run.log;
     EXPECT_EQ(ReadFile(file), broken);
 }
 
@@ -189,6 +193,10 @@ struct RuleCase {
     const char* path;   // expected JSON path
     const char* words;  // expected fragment
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.fields;
+}
 
 const RuleCase kRules[] = {
     {"no spawner", R"({"subLevels": [{"lineLeft": {"ships": [{}]}}]})",
@@ -242,12 +250,8 @@ TEST_P(LevelRuleTest, RefusesTheLevelWithItsPlace) {
     EXPECT_NE(t.error().message.find(c.words), std::string::npos) << t.error().ToString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, LevelRuleTest, ::testing::ValuesIn(kRules), [](const auto& info) {
-    std::string n;
-    for (char ch : std::string(info.param.name))
-        n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Rules, LevelRuleTest, ::testing::ValuesIn(kRules),
+                         testing_support::NameOfCase());
 
 TEST_F(LevelDataTest, HitPointsOfZeroOrBelowAreLegal) {
     engine::LogCapture log;

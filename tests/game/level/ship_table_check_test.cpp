@@ -7,15 +7,12 @@
 #include "game/core/game_config.h"
 #include "game/core/game_registration.h"
 #include "game/level/level_data.h"
+#include "support/case_names.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cctype>
-#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -147,12 +144,7 @@ TEST_P(ShipTableCheckTest, LoadsAFightingShipAndRefusesTheRestWithTheirPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ships, ShipTableCheckTest, ::testing::ValuesIn(kShipCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char ch : std::string(info.param.name))
-                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return n;
-                         });
+                         testing_support::NameOfCase());
 
 TEST(ShipTableCheck, TheConfigurationNamingTheTableReportsTheTemplateAtTheTable) {
     // The game's start reaches the ship table through the configuration.
@@ -173,23 +165,12 @@ TEST(ShipTableCheck, TheConfigurationNamingTheTableReportsTheTemplateAtTheTable)
 
 // ---- `navalbattle assets check` on a tiny assets folder ----
 
-struct CommandRun {
-    int status = -1;
-    std::string output;
-};
+using testing_support::GameRun;
 
-CommandRun AssetsCheck(const std::filesystem::path& root) {
-    CommandRun r;
-    const std::string command =
-        std::string(NB_GAME_EXE) + " assets check --assets " + root.string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        r.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+/// `navalbattle assets check` on the folder `root`; what it printed goes to `log`.
+GameRun AssetsCheck(const std::filesystem::path& root) {
+    return testing_support::RunGameCommand(root.parent_path(),
+                                           {"assets", "check", "--assets", root.string()});
 }
 
 // A playable folder: the configuration, a level list of one level with one ship in the left
@@ -218,9 +199,9 @@ TEST(ShipTableCheck, AssetsCheckPrintsOneLineWithTheFileAndThePath) {
     {
         AssetsFolder folder;
         WritePlayable(folder);
-        CommandRun clean = AssetsCheck(folder.Root());
-        EXPECT_EQ(clean.status, 0) << clean.output;
-        EXPECT_NE(clean.output.find("no problems"), std::string::npos) << clean.output;
+        GameRun clean = AssetsCheck(folder.Root());
+        EXPECT_EQ(clean.exitCode, 0) << clean.log;
+        EXPECT_NE(clean.log.find("no problems"), std::string::npos) << clean.log;
     }
     struct Case {
         const char* name;
@@ -248,15 +229,15 @@ TEST(ShipTableCheck, AssetsCheckPrintsOneLineWithTheFileAndThePath) {
         AssetsFolder folder;
         WritePlayable(folder);
         folder.Write(c.file, c.text);
-        CommandRun r = AssetsCheck(folder.Root());
-        EXPECT_EQ(r.status, 1) << r.output;
+        GameRun r = AssetsCheck(folder.Root());
+        EXPECT_EQ(r.exitCode, 1) << r.log;
         // One problem, printed once though the table and the configuration both reach it.
-        EXPECT_NE(r.output.find("\n1 problem(s) in the assets"), std::string::npos) << r.output;
-        const std::size_t at = r.output.find(c.line);
-        ASSERT_NE(at, std::string::npos) << r.output;
-        EXPECT_EQ(at, 0u) << r.output;
-        const std::size_t end = r.output.find('\n', at);
-        const std::string printed = r.output.substr(at, end - at);
+        EXPECT_NE(r.log.find("\n1 problem(s) in the assets"), std::string::npos) << r.log;
+        const std::size_t at = r.log.find(c.line);
+        ASSERT_NE(at, std::string::npos) << r.log;
+        EXPECT_EQ(at, 0u) << r.log;
+        const std::size_t end = r.log.find('\n', at);
+        const std::string printed = r.log.substr(at, end - at);
         EXPECT_NE(printed.find(c.rest), std::string::npos) << printed;
     }
 }

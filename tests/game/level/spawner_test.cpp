@@ -11,6 +11,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "support/game_print.h"
 
 using namespace wavetest;
 using engine::Vec3;

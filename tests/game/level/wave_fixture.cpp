@@ -3,10 +3,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/io/fields.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/player/player.h"
+#include "support/test_boot.h"
 
 using namespace engine;
 
@@ -124,28 +126,11 @@ WaveTest::~WaveTest() {
 void WaveTest::Build(const std::vector<SubLevel>& waves) {
     // The game manager boots in test mode on the level placed first under its holder; the
     // level's creation step builds the spawner.
-    auto boot = std::make_shared<Template>();
-    boot->root.name = "GameManager";
-    std::shared_ptr<const GameConfig> published = config;
-    boot->root.components.push_back(
-        ComponentSpec::Of<GameManager>([published](GameManager& g, const BuildContext& ctx) {
-            g.gameConfig = published;
-            g.SpawnLevel = false;
-            g.testLevel = ctx.Resolve("TestLevels");
-        }));
-    TemplateNode holder;
-    holder.name = "TestLevels";
-    TemplateNode levelNode;
-    levelNode.name = "Level";
     TemplatePtr spawnerRef = spawnerTemplate;
-    levelNode.components.push_back(
-        ComponentSpec::Of<Level>([waves, spawnerRef](Level& l, const BuildContext&) {
-            l.levelSpawner = spawnerRef;
-            l.subLevels = waves;
-        }));
-    holder.children.push_back(levelNode);
-    boot->root.children.push_back(holder);
-    rt.scene().Instantiate(*boot);
+    testing_support::BootTestGameManager(rt, config, [waves, spawnerRef](Level& l) {
+        l.levelSpawner = spawnerRef;
+        l.subLevels = waves;
+    });
     stage = GameManager::stageManager();
     progress = GameManager::stageProgressManager();
     level = GameManager::level();

@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/level/level.h"
 #include "game/player/dotted_line.h"
+#include "support/test_boot.h"
 
 using namespace engine;
 
@@ -85,25 +86,8 @@ void PlayerTest::Build(const ShipOptions& options) {
 
 void PlayerTest::Boot(const PlayerShipSettings& guns) {
     // The game manager boots in test mode on a level that only says which guns the ship has.
-    auto boot = std::make_shared<Template>();
-    boot->root.name = "GameManager";
-    std::shared_ptr<const GameConfig> published = config;
-    boot->root.components.push_back(
-        ComponentSpec::Of<GameManager>([published](GameManager& g, const BuildContext& ctx) {
-            g.gameConfig = published;
-            g.SpawnLevel = false;
-            g.testLevel = ctx.Resolve("TestLevels");
-        }));
-    TemplateNode holder;
-    holder.name = "TestLevels";
-    TemplateNode level;
-    level.name = "Level";
-    const PlayerShipSettings settings = guns;
-    level.components.push_back(ComponentSpec::Of<Level>(
-        [settings](Level& l, const BuildContext&) { l.playerShipSettings = settings; }));
-    holder.children.push_back(level);
-    boot->root.children.push_back(holder);
-    rt.scene().Instantiate(*boot);
+    testing_support::BootTestGameManager(rt, config,
+                                         [guns](Level& l) { l.playerShipSettings = guns; });
     stage = GameManager::stageManager();
     progress = GameManager::stageProgressManager();
 }

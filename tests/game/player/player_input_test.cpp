@@ -137,6 +137,10 @@ struct MissingGunCase {
     bool gunsCreatedFirst;
 };
 
+void PrintTo(const MissingGunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MissingGun : public PlayerInput, public ::testing::WithParamInterface<MissingGunCase> {};
 
 TEST_P(MissingGun, GunTheLevelLacksIsInactiveUnregisteredAndNotHit) {

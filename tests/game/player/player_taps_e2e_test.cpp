@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/io/preference_store.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -74,25 +74,21 @@ TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
         }
     }
     const std::string dumpFile = (dir / "dump.json").string();
-    const std::string command = std::string(NB_GAME_EXE) + " --headless --data-dir " +
-                                dir.path().string() + " --input " + (dir / "taps.txt").string() +
-                                " --seconds " + std::to_string(runSeconds) + " --dump-state " +
-                                dumpFile + " --log " + (dir / "log.txt").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const testing_support::GameRun run = testing_support::RunGameHeadless(
+        dir.path(), {"--data-dir", dir.path().string(), "--input", (dir / "taps.txt").string(),
+                     "--seconds", std::to_string(runSeconds), "--dump-state", dumpFile});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
     const json dump = ReadJson(dumpFile);
     EXPECT_EQ(dump.at("statics").at("GameManager").at("loadLevelIndex"), 1);
 
-    // What the base takes in: the first wave's units (when the level's spawner runs) and the
-    // automatic reinforcement of the shipped configuration.
+    // What the base takes in: the first wave's units, which the level's spawner hands it when
+    // the wave starts, and the automatic reinforcement of the shipped configuration.
+    ASSERT_EQ(CountComponents(dump, "LevelSpawner"), 1) << "the level builds its spawner";
     const json config = ReadJson(std::string(NB_ASSETS_DIR) + "/_GameConfig.json").at("fields");
     const double period = config.at("spawnTimerAdditionalUnitInBase");
     const int reinforcement = config.at("additionalUnitsToSpawn");
-    int balance = 0;
-    const bool spawnerRan = CountComponents(dump, "LevelSpawner") > 0;
-    if (spawnerRan) {
-        const json level = ReadJson(std::string(NB_ASSETS_DIR) + "/levels/level_02.json");
-        balance = level.at("components").at(0).at("fields").at("subLevels").at(0).at("playerUnits");
-    }
+    const json level = ReadJson(std::string(NB_ASSETS_DIR) + "/levels/level_02.json");
+    int balance = level.at("components").at(0).at("fields").at("subLevels").at(0).at("playerUnits");
     // Each tap is paid at its release if the base holds a unit then.
     int paid[3] = {0, 0, 0};
     double nextReinforcement = period;
@@ -120,9 +116,7 @@ TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
         SCOPED_TRACE(guns[i]);
         const json* g = FindComponent(dump, guns[i], "PlayerGun");
         ASSERT_NE(g, nullptr);
-        if (spawnerRan) {
-            EXPECT_GT(paid[i], 0) << "every gun gets at least one paid tap";
-        }
+        EXPECT_GT(paid[i], 0) << "every gun gets at least one paid tap";
         EXPECT_EQ(g->at("fields").at("unitNumber"), paid[i]) << "every paid unit arrived";
         EXPECT_EQ(g->at("fields").at("unitsRunning"), 0);
     }

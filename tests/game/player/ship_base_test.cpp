@@ -131,6 +131,10 @@ struct LevelEndCase {
     bool keepsGrowing;
 };
 
+void PrintTo(const LevelEndCase& c, std::ostream* os) {
+    *os << c.name << (c.keepsGrowing ? " (the base keeps growing)" : " (the base stops)");
+}
+
 class ShipBaseLevelEnd : public ShipBase, public ::testing::WithParamInterface<LevelEndCase> {};
 
 TEST_P(ShipBaseLevelEnd, OnlyALostLevelStopsTheReinforcement) {
