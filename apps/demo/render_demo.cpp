@@ -6,6 +6,7 @@
 // Runs N frames (default: until the window closes) at a fixed 1/60 s step, so a screenshot of
 // frame N is the same on every run; writes the screenshot of the last frame and exits.
 
+#include "apps/demo/demo_options.h"
 #include "engine/io/asset_path.h"
 #include "engine/io/log.h"
 #include "engine/render/mesh_data.h"
@@ -30,38 +31,7 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr float kLaneX[3] = {-2.3f, 0.0f, 2.3f};
 constexpr float kSeaSpeed = 0.6f; // pattern tiles per second, the game's normal water speed
 
-struct Options {
-    int frames = -1;
-    std::string screenshot;
-    float renderScale = 1.0f;
-    int width = 540;
-    int height = 960;
-};
-
-bool ParseOptions(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            o->frames = std::atoi(argv[++i]);
-        } else if (arg == "--screenshot" && hasValue) {
-            o->screenshot = argv[++i];
-        } else if (arg == "--render-scale" && hasValue) {
-            o->renderScale = static_cast<float>(std::atof(argv[++i]));
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &o->width, &o->height) != 2 || o->width <= 0 ||
-                o->height <= 0) {
-                std::fprintf(stderr, "render_demo: --size wants WIDTHxHEIGHT, e.g. 540x960\n");
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "usage: render_demo [--frames N] [--screenshot out.png] "
-                                 "[--render-scale 0.25..1] [--size WxH]\n");
-            return false;
-        }
-    }
-    return true;
-}
+using Options = demo::DemoOptions;
 
 glm::vec4 Rgb(float r, float g, float b, float a = 1.0f) {
     return {r, g, b, a};
@@ -342,7 +312,7 @@ void DrawHud(Renderer& r, glm::ivec2 size) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, &options)) return 2;
+    if (!demo::ParseDemoOptions(argc, argv, "render_demo", false, &options)) return 2;
 
     engine::WindowSettings ws;
     ws.title = "Naval Battle - render demo";

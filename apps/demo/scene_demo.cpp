@@ -11,6 +11,7 @@
 // --real-clock, so a screenshot of frame N is the same on every run. --fps turns vertical sync
 // off and caps the loop at N frames a second (0: as fast as it goes).
 
+#include "apps/demo/demo_options.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/fx/particle_system.h"
@@ -87,45 +88,7 @@ protected:
 };
 NB_DEFINE_COMPONENT(LineBlink)
 
-struct Options {
-    int frames = -1;
-    std::string screenshot;
-    float renderScale = 1.0f;
-    int width = 540;
-    int height = 960;
-    bool realClock = false;
-    int fps = -1; // >= 0: no vertical sync, capped at this many frames a second (0: uncapped)
-};
-
-bool ParseOptions(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            o->frames = std::atoi(argv[++i]);
-        } else if (arg == "--screenshot" && hasValue) {
-            o->screenshot = argv[++i];
-        } else if (arg == "--render-scale" && hasValue) {
-            o->renderScale = static_cast<float>(std::atof(argv[++i]));
-        } else if (arg == "--fps" && hasValue) {
-            o->fps = std::max(0, std::atoi(argv[++i]));
-        } else if (arg == "--real-clock") {
-            o->realClock = true;
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &o->width, &o->height) != 2 || o->width <= 0 ||
-                o->height <= 0) {
-                std::fprintf(stderr, "scene_demo: --size wants WIDTHxHEIGHT, e.g. 540x960\n");
-                return false;
-            }
-        } else {
-            std::fprintf(stderr,
-                         "usage: scene_demo [--frames N] [--screenshot out.png] "
-                         "[--render-scale 0.25..1] [--size WxH] [--real-clock] [--fps N]\n");
-            return false;
-        }
-    }
-    return true;
-}
+using Options = demo::DemoOptions;
 
 Color Rgb(float r, float g, float b, float a = 1.0f) {
     return {r, g, b, a};
@@ -439,7 +402,7 @@ void BuildScene(Runtime& runtime) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, &options)) return 2;
+    if (!demo::ParseDemoOptions(argc, argv, "scene_demo", true, &options)) return 2;
 
     WindowPlatformOptions wo;
     wo.window.title = "Naval Battle - scene demo";
