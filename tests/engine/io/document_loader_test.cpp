@@ -7,6 +7,7 @@
 #include "engine/io/type_registry.h"
 #include "loader_test_types.h"
 #include "support/case_names.h"
+#include "support/content_error_check.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -557,21 +558,6 @@ const std::vector<BadCase>& BadCases() {
 
 class BadDocumentTest : public LoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
-std::pair<int, int> PositionOf(const std::string& text, const std::string& what) {
-    std::size_t at = text.find(what);
-    EXPECT_NE(at, std::string::npos) << "marker " << what << " not in the document";
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
 TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
     const BadCase& c = GetParam();
     for (const auto& [ref, text] : c.files)
@@ -582,12 +568,7 @@ TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
     const engine::ContentError& e = loaded.error();
     const std::string errorText =
         std::string(c.errorFile) == "doc.json" ? c.document : c.files.at(c.errorFile);
-    auto [line, column] = PositionOf(errorText, c.at);
-    EXPECT_EQ(e.file, "assets/" + std::string(c.errorFile)) << e.ToString();
-    EXPECT_EQ(e.line, line) << e.ToString();
-    EXPECT_EQ(e.column, column) << e.ToString();
-    EXPECT_EQ(e.jsonPath, c.path) << e.ToString();
-    EXPECT_NE(e.message.find(c.words), std::string::npos) << e.ToString();
+    testing_support::ExpectErrorAt(e, c.errorFile, errorText, c.at, c.path, c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadDocumentTest, ::testing::ValuesIn(BadCases()),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/content_error_check.h"
 #include "types_fixture.h"
 
 namespace types_test {
@@ -186,21 +187,6 @@ const std::vector<BadCase>& Cases() {
 
 class BadDocumentTest : public TypesTest, public ::testing::WithParamInterface<BadCase> {};
 
-std::pair<int, int> PositionOf(const std::string& text, const std::string& what) {
-    std::size_t at = text.find(what);
-    EXPECT_NE(at, std::string::npos) << "marker " << what << " not in the document";
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
 TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
     const BadCase& c = GetParam();
     const std::string doc = Doc(c.component);
@@ -212,12 +198,7 @@ TEST_P(BadDocumentTest, ReportsFileLinePathAndProblem) {
     const engine::ContentError& e = loaded.error();
     const std::string& text =
         std::string(c.errorFile) == "doc.json" ? doc : c.files.at(c.errorFile);
-    auto [line, column] = PositionOf(text, c.at);
-    EXPECT_EQ(e.file, "assets/" + std::string(c.errorFile)) << e.ToString();
-    EXPECT_EQ(e.line, line) << e.ToString();
-    EXPECT_EQ(e.column, column) << e.ToString();
-    EXPECT_EQ(e.jsonPath, c.path) << e.ToString();
-    EXPECT_NE(e.message.find(c.words), std::string::npos) << e.ToString();
+    testing_support::ExpectErrorAt(e, c.errorFile, text, c.at, c.path, c.words);
 }
 
 // A scale far beyond any object's is a typo: refused where it is written.
