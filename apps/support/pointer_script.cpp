@@ -1,6 +1,7 @@
 #include "apps/support/pointer_script.h"
 
 #include "engine/io/asset_path.h"
+#include "engine/io/content_error.h"
 
 #include <charconv>
 #include <cmath>
@@ -67,7 +68,7 @@ ParsePointerScript(std::string_view text, const std::string& displayName) {
                         "\"<seconds> up\"");
         std::optional<double> time = ParseNumber(f[0]);
         if (!time || *time < 0)
-            return fail("\"" + std::string(f[0]) + "\" is not a time in seconds (a number >= 0)");
+            return fail(engine::Quoted(f[0]) + " is not a time in seconds (a number >= 0)");
         if (*time < lastTime)
             return fail("time " + std::string(f[0]) +
                         " is earlier than the line before; events must be in time order");
@@ -79,14 +80,14 @@ ParsePointerScript(std::string_view text, const std::string& displayName) {
             event.kind = kind == "down" ? engine::PointerEvent::Kind::Down
                                         : engine::PointerEvent::Kind::Move;
             if (f.size() != 4)
-                return fail("\"" + std::string(kind) + "\" takes a position: \"<seconds> " +
+                return fail(engine::Quoted(kind) + " takes a position: \"<seconds> " +
                             std::string(kind) + " <x> <y>\"");
             std::optional<double> x = ParseNumber(f[2]), y = ParseNumber(f[3]);
-            if (!x) return fail("\"" + std::string(f[2]) + "\" is not an x position in pixels");
-            if (!y) return fail("\"" + std::string(f[3]) + "\" is not a y position in pixels");
+            if (!x) return fail(engine::Quoted(f[2]) + " is not an x position in pixels");
+            if (!y) return fail(engine::Quoted(f[3]) + " is not a y position in pixels");
             for (auto [value, text, axis] : {std::tuple{*x, f[2], "x"}, std::tuple{*y, f[3], "y"}})
                 if (std::abs(value) > kMaxPointerCoordinate)
-                    return fail("\"" + std::string(text) + "\" is not an " + axis +
+                    return fail(engine::Quoted(text) + " is not an " + axis +
                                 " position in pixels: it lies beyond +-" +
                                 std::to_string(static_cast<long>(kMaxPointerCoordinate)));
             event.position = {static_cast<float>(*x), static_cast<float>(*y)};

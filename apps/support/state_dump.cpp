@@ -31,7 +31,10 @@ public:
             int& seen = seen_[prefix + o.name()];
             ++seen;
             std::string path = prefix + o.name();
-            if (seen > 1) path += "#" + std::to_string(seen);
+            if (seen > 1) {
+                path += '#';
+                path += std::to_string(seen);
+            }
             paths_[&o] = path;
             order_.push_back(&o);
         });

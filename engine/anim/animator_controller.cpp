@@ -9,13 +9,15 @@ namespace engine {
 namespace {
 
 std::string At(std::string_view list, std::size_t index, std::string_view field = {}) {
-    std::string s = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!field.empty()) s += "." + std::string(field);
+    std::string s(list);
+    s += '[';
+    s += std::to_string(index);
+    s += ']';
+    if (!field.empty()) {
+        s += '.';
+        s += field;
+    }
     return s;
-}
-
-std::string Quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
 }
 
 class Checker {

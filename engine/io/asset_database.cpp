@@ -9,10 +9,6 @@
 namespace engine {
 namespace {
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 ContentError Problem(std::string message) {
     return ContentError{"", 0, 0, "", std::move(message)};
 }

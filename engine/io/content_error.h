@@ -7,11 +7,18 @@
 #include "engine/core/assert.h"
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace engine {
+
+/// `text` in double quotes for a message, with quotes, backslashes and control characters
+/// escaped so that a name from a file can never break the message's line.
+std::string Quoted(std::string_view text);
+/// Appends Quoted(`text`) to `out`.
+void AppendQuoted(std::string& out, std::string_view text);
 
 /// What is wrong with a piece of data and where. Line and column are 1-based (0 = unknown);
 /// the column counts characters (UTF-8 code points), not bytes, as a text editor shows them.

@@ -10,10 +10,6 @@
 namespace engine::detail {
 namespace {
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 std::string Join(std::string_view parent, std::string_view name) {
     if (parent.empty()) return std::string(name);
     if (name.empty()) return std::string(parent);

@@ -20,32 +20,6 @@ bool IsPlainKey(std::string_view key) {
     return true;
 }
 
-// Appends `text` quoted, escaping what would make a log line unreadable.
-void AppendQuoted(std::string& out, std::string_view text) {
-    static const char* hex = "0123456789abcdef";
-    out += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == 0x7f) {
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out;
-    AppendQuoted(out, text);
-    return out;
-}
-
 // Path syntax: plain keys joined by '.', other keys as ["key"], elements as [i].
 void AppendPathKey(std::string& path, std::string_view key) {
     if (IsPlainKey(key)) {
