@@ -1,11 +1,15 @@
 #pragma once
-// The gun model controller the combat and enemy fixtures share: "Idle", and "Shooting" entered
-// while "isShoting" is true and played at the "ShotingSpeed" multiplier, one Fire per 0.6 s clip
-// at 0.3 s. Header-only: the fixtures that include it link the animation module already.
+// The gun model pieces the combat and enemy fixtures share: the controller ("Idle", and
+// "Shooting" entered while "isShoting" is true and played at the "ShotingSpeed" multiplier, one
+// Fire per 0.6 s clip at 0.3 s) and a muzzle node with its flash. Header-only: the fixtures that
+// include it link the animation and particle modules already.
 
 #include <memory>
+#include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/core/template.h"
+#include "engine/fx/particle_system.h"
 
 namespace testing_support {
 
@@ -37,6 +41,25 @@ inline std::shared_ptr<const engine::AnimatorController> GunController() {
         return std::shared_ptr<const AnimatorController>(c);
     }();
     return controller;
+}
+
+/// A muzzle node `name` at `position` with a "Flash" child: a short particle burst that plays
+/// only when fired.
+inline engine::TemplateNode MuzzleNode(const std::string& name, const engine::Vec3& position) {
+    using namespace engine;
+    TemplateNode muzzle;
+    muzzle.name = name;
+    muzzle.position = position;
+    TemplateNode flash;
+    flash.name = "Flash";
+    flash.components.push_back(
+        ComponentSpec::Of<ParticleSystem>([](ParticleSystem& ps, const BuildContext&) {
+            ps.playOnCreate = false;
+            ps.looping = false;
+            ps.duration = 0.1f;
+        }));
+    muzzle.children.push_back(flash);
+    return muzzle;
 }
 
 } // namespace testing_support

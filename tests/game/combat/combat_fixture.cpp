@@ -77,21 +77,9 @@ TemplatePtr CombatTest::GunModel(int firePoints, const std::string& name) {
                             Material(MaterialShader::Lit, kBodyColors[1])});
         }));
     t->root.children.push_back(body);
-    for (int i = 0; i < firePoints; ++i) {
-        TemplateNode muzzle;
-        muzzle.name = "Muzzle" + std::to_string(i);
-        muzzle.position = {0.2f * static_cast<float>(i), 0.5f, 1.0f};
-        TemplateNode flash;
-        flash.name = "Flash";
-        flash.components.push_back(
-            ComponentSpec::Of<ParticleSystem>([](ParticleSystem& ps, const BuildContext&) {
-                ps.playOnCreate = false;
-                ps.looping = false;
-                ps.duration = 0.1f;
-            }));
-        muzzle.children.push_back(flash);
-        t->root.children.push_back(muzzle);
-    }
+    for (int i = 0; i < firePoints; ++i)
+        t->root.children.push_back(testing_support::MuzzleNode(
+            "Muzzle" + std::to_string(i), {0.2f * static_cast<float>(i), 0.5f, 1.0f}));
     auto controller = GunController();
     t->root.components.push_back(ComponentSpec::Of<Animator>(
         [controller](Animator& a, const BuildContext&) { (void)a.SetController(controller); }));

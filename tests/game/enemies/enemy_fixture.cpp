@@ -92,19 +92,7 @@ TemplateNode EnemyTest::GunModelNode(const std::string& name, const std::string&
     body.name = "Body";
     body.components.push_back(ComponentSpec::Of<MeshRenderer>());
     model.children.push_back(body);
-    TemplateNode muzzle;
-    muzzle.name = "Muzzle";
-    muzzle.position = {0, 0.3f, 0.5f};
-    TemplateNode flash;
-    flash.name = "Flash";
-    flash.components.push_back(
-        ComponentSpec::Of<ParticleSystem>([](ParticleSystem& ps, const BuildContext&) {
-            ps.playOnCreate = false;
-            ps.looping = false;
-            ps.duration = 0.1f;
-        }));
-    muzzle.children.push_back(flash);
-    model.children.push_back(muzzle);
+    model.children.push_back(testing_support::MuzzleNode("Muzzle", {0, 0.3f, 0.5f}));
     auto controller = testing_support::GunController();
     model.components.push_back(ComponentSpec::Of<Animator>(
         [controller](Animator& a, const BuildContext&) { (void)a.SetController(controller); }));
