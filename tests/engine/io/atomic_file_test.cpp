@@ -72,6 +72,10 @@ TEST_F(AtomicFileTest, ADeviceOrAReadFifoIsWrittenAsAStream) {
     std::string received;
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
+    // A reader with no writer sees the end at once; holding a write end open until the write
+    // is done keeps the drain from ending before the game's write has begun.
+    const int holder = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
     std::thread drain([&] {
         ::fcntl(reader, F_SETFL, 0);
         char buffer[256];
@@ -81,6 +85,7 @@ TEST_F(AtomicFileTest, ADeviceOrAReadFifoIsWrittenAsAStream) {
         ::close(reader);
     });
     auto written = WriteFileAtomically(fifo, "streamed state");
+    ::close(holder);
     drain.join();
     ASSERT_TRUE(written) << written.error().ToString();
     EXPECT_EQ(received, "streamed state");
