@@ -13,6 +13,7 @@
 #include "engine/io/json_out.h"
 #include "engine/io/log.h"
 #include "engine/io/type_registry.h"
+#include "fuzz/oracle.h"
 #include "game/core/game_registration.h"
 #include "game/level/level_format.h"
 
@@ -27,10 +28,7 @@ namespace {
 
 constexpr const char* kFileName = "fuzz.json";
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using nb_fuzz::Fail;
 
 std::unique_ptr<engine::AssetDatabase> gDb;
 

@@ -4,6 +4,7 @@
 //  - no option takes another option ("--log --headless") as its value.
 
 #include "apps/support/game_options.h"
+#include "fuzz/oracle.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using nb_fuzz::Fail;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 //  - every error the reader builds carries the document's name and a real position.
 
 #include "engine/io/json_document.h"
+#include "fuzz/oracle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,10 +26,7 @@ using engine::JsonValue;
 
 constexpr const char* kFileName = "fuzz.json";
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using nb_fuzz::Fail;
 
 // Byte offsets of line starts, splitting at "\n", "\r\n" and a lone "\r" as the parser does.
 class LineTable {

@@ -2,6 +2,7 @@
 // arbitrary bytes. Besides the sanitizers, the oracle aborts when the map read from a text,
 // written back and read again, is not the same map.
 
+#include "fuzz/oracle.h"
 #include "game/analytics/game_analytics.h"
 
 #include <cstdint>
@@ -11,10 +12,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using nb_fuzz::Fail;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 //    a camera ray can use.
 
 #include "apps/support/pointer_script.h"
+#include "fuzz/oracle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using nb_fuzz::Fail;
 
 } // namespace
 

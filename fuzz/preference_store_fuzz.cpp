@@ -7,6 +7,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
+#include "fuzz/oracle.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "fuzz oracle failed: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using nb_fuzz::Fail;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // exit code, never an abort or a hang, and the player's progress is never lost.
 
 #include "apps/support/game_app.h"
+#include "in_process_game.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public InProcessGameTest {
 protected:
-    void SetUp() override {
-        GameManager::ResetStaticsForTests();
-        sdk::analytics::AnalyticsSdk::Instance().Reset();
-    }
-    void TearDown() override {
-        GameManager::ResetStaticsForTests();
-        sdk::analytics::AnalyticsSdk::Instance().Reset();
-    }
-    int Run(std::vector<std::string> args, const fs::path& assets = NB_ASSETS_DIR) {
-        GameManager::ResetStaticsForTests();
-        out.str("");
-        err.str("");
-        return RunGame(args, "navalbattle", assets.string(), {}, out, err);
-    }
     int RunFrames(int frames, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--headless", "--data-dir", dir.path().string(),
                                          "--frames", std::to_string(frames)};
@@ -48,9 +35,6 @@ protected:
     void WritePrefs(const std::string& values) {
         std::ofstream(Prefs()) << R"({"version":1,"values":)" << values << "}";
     }
-
-    testing_support::TempDir dir;
-    std::ostringstream out, err;
 };
 
 TEST_F(BadInputTest, BrokenPreferencesKeepTheProgressThatIsReadableAndTheGameStartsEveryTime) {

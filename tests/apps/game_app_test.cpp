@@ -1,4 +1,5 @@
 #include "apps/support/game_app.h"
+#include "in_process_game.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,30 +23,14 @@ const char* kLevelStartLine =
     "SendEvent: level_start: level_number 1;level_name Level;level_count 1;level 1;"
     "level_diff standard;level_loop 1;level_random 0;level_type normal;";
 
-class GameAppTest : public ::testing::Test {
+class GameAppTest : public InProcessGameTest {
 protected:
-    void SetUp() override {
-        GameManager::ResetStaticsForTests();
-        sdk::analytics::AnalyticsSdk::Instance().Reset();
-    }
-    void TearDown() override {
-        GameManager::ResetStaticsForTests();
-        sdk::analytics::AnalyticsSdk::Instance().Reset();
-    }
-    int Run(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        return RunGame(args, "navalbattle", NB_ASSETS_DIR, {}, out, err);
-    }
     static std::string ReadFile(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-
-    testing_support::TempDir dir;
-    std::ostringstream out, err;
 };
 
 TEST_F(GameAppTest, FreshDataDirectoryBootsReportsAndStoresTheCounters) {
