@@ -16,8 +16,11 @@
 // values; a handle to a killed tween is inert (its operations do nothing), so code may keep one
 // past its tween's life.
 //
-// World-space tweens (RotateTo, MoveYTo) read their parents' pose when they advance: the
-// additive rotations that parents got this frame from tweens made earlier are already in it.
+// Tweens advance in the order they were made. What runs during that step (callbacks, the
+// accessors of float and colour tweens, world-space tweens such as RotateTo and MoveYTo reading
+// their parents' pose) sees the additive rotations that tweens made earlier gave their nodes in
+// this frame, and last frame's from tweens made later. At the end of the tween phase every
+// node's rotation is this frame's.
 //
 // Rotations: rotate-to tweens take the short arc between the start and the end rotation.
 // Rotate-by tweens are additive: each adds its relative rotation on top of the node's rotation

@@ -10,10 +10,6 @@ namespace {
 
 constexpr float kHalfDegToRad = 3.14159265358979323846f / 360.0f;
 
-// How many dirty nodes ahead Flush asks for a node, and for what the node points at.
-constexpr std::size_t kNodeAhead = 16;
-constexpr std::size_t kPartsAhead = 8;
-
 // Rotation of `degrees` about the x (0), y (1) or z (2) axis.
 inline Quat AxisRotation(int axis, float degrees) {
     float s, c;
@@ -41,12 +37,11 @@ AdditiveRotations::Node* AdditiveRotations::NodeFor(Transform& node,
         n = freeNodes_.back();
         freeNodes_.pop_back();
     } else {
-        n = &nodes_.emplace_back();
+        n = nodes_.emplace_back(Make<Node>()).get();
     }
     n->transform = &node;
     n->token = token;
     n->channels.clear();
-    n->dirty = false;
     n->live = true;
     nodeOf_[&node] = n;
     return n;
@@ -65,7 +60,7 @@ AdditiveRotations::Slot AdditiveRotations::AddMember(std::vector<Channel*>& root
             c = freeChannels_.back();
             freeChannels_.pop_back();
         } else {
-            c = &channels_.emplace_back();
+            c = channels_.emplace_back(Make<Channel>()).get();
         }
         c->node = n;
         c->axis = -1;
@@ -176,7 +171,6 @@ inline Quat TimesAxis(const Quat& q, int axis, float c, float s) {
 // Inline, and without NodeProduct's skip test and first-channel flag: it runs for every rocking
 // node every frame. The product is the same, channel by channel in creation order.
 inline void AdditiveRotations::Rebuild(Node& n) {
-    n.dirty = false;
     if (!n.token->alive) return;
     const std::size_t count = n.channels.size();
     if (count == 0) {
@@ -197,23 +191,9 @@ inline void AdditiveRotations::Rebuild(Node& n) {
     n.transform->SetRotationOffset(q);
 }
 
-void AdditiveRotations::Flush() {
-    const std::size_t count = dirty_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        // With thousands of rocking nodes the tween step has pushed the first ones out of the
-        // cache by now: ask for each node, then its channels, its owner's token and its
-        // transform, far enough ahead to cover a trip to memory.
-        if (i + kNodeAhead < count) __builtin_prefetch(dirty_[i + kNodeAhead]);
-        if (i + kPartsAhead < count) {
-            const Node& ahead = *dirty_[i + kPartsAhead];
-            ahead.channels.ForEach([](const Channel* c) { __builtin_prefetch(c); });
-            __builtin_prefetch(ahead.token.get());
-            __builtin_prefetch(ahead.transform); // the pose, which the rebuild writes
-        }
-        Node* n = dirty_[i];
-        if (n->dirty && n->live) Rebuild(*n);
-    }
-    dirty_.clear();
+void AdditiveRotations::RebuildPending() {
+    Node& n = *pending_;
+    if (n.live) Rebuild(n);
 }
 
 void AdditiveRotations::FlushAncestorsOf(const Transform& node) {
@@ -222,7 +202,10 @@ void AdditiveRotations::FlushAncestorsOf(const Transform& node) {
         auto it = nodeOf_.find(p);
         if (it == nodeOf_.end()) continue;
         Node& n = *it->second;
-        if (n.live && n.dirty && n.token == p->Lifetime()) Rebuild(n);
+        if (&n == pending_ && n.live && n.token == p->Lifetime()) {
+            Rebuild(n);
+            pending_ = nullptr;
+        }
     }
 }
 
@@ -245,8 +228,8 @@ void AdditiveRotations::RemoveChannels(const std::vector<Channel*>& channels) {
         if (n.channels.empty()) {
             auto it = nodeOf_.find(n.transform);
             if (it != nodeOf_.end() && it->second == &n) nodeOf_.erase(it);
+            if (pending_ == &n) pending_ = nullptr;
             n.live = false;
-            n.dirty = false;
             n.token.reset();
             n.transform = nullptr;
             freeNodes_.push_back(&n);

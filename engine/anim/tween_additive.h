@@ -2,13 +2,15 @@
 // Internal to the tween module: the additive rotation layer of rotate-by tweens.
 //
 // A node's local rotation is its base times its rotation offset (see Transform). The offset is
-// rebuilt here, after the tweens of a frame have advanced, from scratch: it is the product of
-// the node's channels in the order they were made, and a channel (the rotate-by tweens of one
-// top-level tween or sequence on one node) is the product of its members' current rotations in
-// timeline order, each member being "Euler angles times progress". Nothing is accumulated frame
-// by frame, so the offset has no drift: when every member of a looping sequence is back at the
-// start of its loop the channel is exactly the identity. Members about the same single axis that
-// follow each other are summed as angles, so +a then -a gives exactly zero.
+// rebuilt here from scratch once the tweens writing it in a frame are done with it: it is the
+// product of the node's channels in the order they were made, and a channel (the rotate-by
+// tweens of one top-level tween or sequence on one node) is the product of its members' current
+// rotations in timeline order, each member being "Euler angles times progress". Nothing is
+// accumulated frame by frame, so the offset has no drift: when every member of a looping
+// sequence is back at the start of its loop the channel is exactly the identity. Members about
+// the same single axis that follow each other are summed as angles, so +a then -a gives exactly
+// zero. The rebuild is a function of the members' progress alone, so rebuilding a node early
+// and again after a later write leaves the same offset as one rebuild at the end.
 //
 // When a channel ends (its tween or sequence is killed or completes), its last rotation is
 // folded into the node's base once, so the node does not jump. Direct writes of the rotation
@@ -16,11 +18,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
@@ -93,16 +96,20 @@ public:
     /// node (made if missing and appended to `rootChannels`).
     Slot AddMember(std::vector<Channel*>& rootChannels, Transform& node,
                    const std::shared_ptr<const LifeToken>& nodeToken, const Vec3& eulerDegrees);
-    /// Sets a member's progress (0 = no rotation, 1 = its full rotation); the node is rebuilt at
-    /// the next Flush.
+    /// Sets a member's progress (0 = no rotation, 1 = its full rotation). The node is rebuilt
+    /// when a member of another node is written next, or at the next Flush, whichever comes
+    /// first: the channels of one node are usually written one after the other (an object's
+    /// sequences are made together), so its rebuild reads them while they are still in the
+    /// cache. A node written again after its rebuild is rebuilt again, so after a Flush every
+    /// offset is built from its members' last progress, whatever the order of the writes.
     [[gnu::always_inline]] void SetProgress(Slot slot, float progress) {
         Channel& c = *slot.channel;
         if (!c.live) return; // its tween was killed earlier in this step
         c.members[slot.member].progress = progress;
-        Node& n = *c.node;
-        if (!n.dirty) {
-            n.dirty = true;
-            dirty_.push_back(&n);
+        Node* n = c.node;
+        if (n != pending_) {
+            if (pending_) RebuildPending();
+            pending_ = n;
         }
     }
     /// Ends the channels: folds each one's rotation into its node's base and removes it. The
@@ -111,8 +118,12 @@ public:
     void RemoveChannels(const std::vector<Channel*>& channels);
     /// Makes the channels removed so far reusable (after a step).
     void ReleaseRemoved();
-    /// Rebuilds the offset of every node whose members changed.
-    void Flush();
+    /// Rebuilds the offset of the node written last, if it changed (every other node written
+    /// so far was rebuilt when the writes moved on from it).
+    void Flush() {
+        if (pending_) RebuildPending();
+        pending_ = nullptr;
+    }
     /// Rebuilds the pending offsets of the nodes above `node`, so its world pose is current.
     void FlushAncestorsOf(const Transform& node);
     /// Number of nodes with live channels.
@@ -132,7 +143,6 @@ public:
         SmallList<Member, 2> members; // timeline order
     };
     struct alignas(64) Node {
-        bool dirty = false;
         bool live = false;
         Transform* transform = nullptr;
         std::shared_ptr<const LifeToken> token;
@@ -141,19 +151,32 @@ public:
     static_assert(sizeof(Channel) == 64 && sizeof(Node) == 64, "one cache line each");
 
 private:
+    struct Release {
+        template <class T> void operator()(T* p) const {
+            p->~T();
+            BlockPool::Free(p, sizeof(T));
+        }
+    };
+    template <class T> static T* Make() { return new (BlockPool::Allocate(sizeof(T))) T(); }
+
     Node* NodeFor(Transform& node, const std::shared_ptr<const LifeToken>& token);
     static Quat Value(const Channel& c);
     static Quat GeneralValue(const Channel& c); // members about several axes
     static Quat NodeProduct(const Node& n, const Channel* skip);
     static void Rebuild(Node& n);
+    void RebuildPending();
 
-    // Deques: records keep pointers to their channels, which must not move.
-    std::deque<Channel> channels_;
+    // Channels and nodes come from the block pool (records keep pointers to them, so they must
+    // not move), in the order they are made: a node and its channels, made together when an
+    // object's sequences start, are read together every frame and sit side by side.
+    std::vector<std::unique_ptr<Channel, Release>> channels_;
     std::vector<Channel*> freeChannels_;
     std::vector<Channel*> removedChannels_;
-    std::deque<Node> nodes_;
+    std::vector<std::unique_ptr<Node, Release>> nodes_;
     std::vector<Node*> freeNodes_;
-    std::vector<Node*> dirty_;
+    // The node written last, if not rebuilt since: the only one whose offset may be behind its
+    // members. Kept here rather than as a flag in each node, so that a frame only reads nodes.
+    Node* pending_ = nullptr;
     std::unordered_map<const Transform*, Node*> nodeOf_;
 };
 

@@ -9,8 +9,11 @@
 // tween per frame (older ones beyond that are skipped). Callbacks may kill, restart or pause any
 // tween, make new ones or destroy objects: an advance in progress stops as soon as its tween was
 // touched, killed records stay in place until the frame's step is over, and tweens made during
-// the step start advancing in the next frame. After the tweens, the additive rotation offsets of
-// the nodes they moved are rebuilt.
+// the step start advancing in the next frame. The additive rotation offset of a node is rebuilt
+// during the step, once the step has moved on from its tweens to another node's (and again if a
+// later tween writes to it), and before any callback or accessor runs: a callback sees this
+// frame's rotations of the nodes whose tweens came before its own, the last frame's of the
+// others. At the end of the step every offset is built from its tweens' progress of this frame.
 //
 // Game code uses the handles and factories of engine/anim/tween.h; the functions below the
 // "handle layer" line serve them.
@@ -22,6 +25,7 @@
 
 #include "engine/anim/tween_additive.h"
 #include "engine/anim/tween_record.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
@@ -164,7 +168,9 @@ private:
     bool StepLane(const RootEntry& e);
     /// Copies the lane of the sequence at `e` (its frame just took the lane's path).
     void MakeLane(RootEntry& e);
-    std::vector<RootEntry> roots_; // top-level records in creation order
+    // Top-level records in creation order. Thousands of rocking objects make it tens of
+    // megabytes that every frame walks: a large block, on huge pages.
+    std::vector<RootEntry, LargeBlockAllocator<RootEntry>> roots_;
     bool rootsDirty_ = false;
     bool inStep_ = false;
     double clock_ = 0;           // the runtime's scaled time at the last step

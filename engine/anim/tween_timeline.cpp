@@ -140,15 +140,10 @@ void TweenSystem::Step(Runtime& runtime) {
     // Tweens made by callbacks during this step wait for the next frame.
     const std::size_t n = roots_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // The lanes sit in this list; what they point at (the owner's token, the channel and
-        // its node) is elsewhere on the heap: ask for it a few entries ahead.
-        if (i + 8 < n) {
-            const Lane& ahead = roots_[i + 8].lane;
-            __builtin_prefetch(ahead.life);
-            __builtin_prefetch(ahead.channel);
-        }
-        if (i + 4 < n && roots_[i + 4].lane.channel)
-            __builtin_prefetch(roots_[i + 4].lane.channel->node);
+        // No software prefetch: the lanes stream from this list, and what they point at (the
+        // owner's token, the channel, its node and the node's pose) comes from the block pool in
+        // the order the entries were made, which the memory system streams by itself; asking
+        // for it through the pointers costs more than it saves.
         if (StepLane(roots_[i])) continue;
         // A copy: callbacks may make tweens, which grows the list. Entry i stays entry i.
         const RootEntry entry = roots_[i];
@@ -244,6 +239,7 @@ void TweenSystem::SealTree(uint32_t index, uint32_t root, double absStart,
 bool TweenSystem::Fire(const std::function<void()>& fn, const Guard& g) {
     // A copy: the callback may replace or release the one stored in its tween.
     std::function<void()> call = fn;
+    additive_.Flush(); // it sees every rotation written so far in the step
     call();
     return Holds(g);
 }

@@ -47,9 +47,11 @@ void TweenSystem::Capture(Record& r) {
     Transform* t = r.transform;
     switch (r.kind) {
     case Kind::Float:
+        additive_.Flush(); // the game's accessors see every rotation written so far
         r.from.x = r.cold->getFloat();
         break;
     case Kind::Color: {
+        additive_.Flush();
         const Color c = r.cold->getColor();
         r.from = Vec4(c.r, c.g, c.b, c.a);
         break;
@@ -82,9 +84,11 @@ void TweenSystem::Apply(Record& r, float p) {
     Transform* t = r.transform;
     switch (r.kind) {
     case Kind::Float:
+        additive_.Flush(); // the game's accessors see every rotation written so far
         r.cold->setFloat(Mix(r.from.x, r.to.x, p));
         break;
     case Kind::Color: {
+        additive_.Flush();
         const Vec4 v = Mix(r.from, r.to, p);
         r.cold->setColor(Color{v.x, v.y, v.z, v.w});
         break;

@@ -44,7 +44,7 @@ const ComponentType& Component::StaticType() {
     return type;
 }
 
-Component::Component() : token_(std::make_shared<LifeToken>()) {}
+Component::Component() : token_(MakeLifeToken()) {}
 
 Component::~Component() {
     token_->alive = false;

@@ -16,11 +16,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/method_table.h"
 #include "engine/core/ref.h"
 
@@ -54,6 +56,22 @@ public:
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+
+    // Components come from the block pool: those of one size sit side by side in the order
+    // they were made, which is the order the frame loop steps them. A type aligned beyond a
+    // cache line goes to the general heap.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return static_cast<std::size_t>(align) <= 64 ? BlockPool::Allocate(size)
+                                                     : ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        if (static_cast<std::size_t>(align) <= 64)
+            BlockPool::Free(p, size);
+        else
+            ::operator delete(p, align);
+    }
 
     /// The component's type record (name, methods).
     virtual const ComponentType& GetType() const = 0;

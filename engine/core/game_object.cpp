@@ -7,7 +7,7 @@ namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name)
     : transform_(*this), scene_(&scene), name_(std::move(name)),
-      token_(std::make_shared<LifeToken>()) {}
+      token_(MakeLifeToken()) {}
 
 GameObject::~GameObject() {
     token_->alive = false;

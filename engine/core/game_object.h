@@ -7,10 +7,12 @@
 // active in the hierarchy when it and all its ancestors are active.
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 
@@ -19,13 +21,21 @@ namespace engine {
 class Scene;
 
 // Aligned to a cache line, with the flags and the node first: a frame of thousands of moving
-// objects reads each one's active flag and pose, and they then share one line.
+// objects reads each one's active flag and pose, and they then share one line. Objects come
+// from the block pool, side by side in the order they were made.
 class alignas(64) GameObject {
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+
+    static void* operator new(std::size_t size, std::align_val_t) {
+        return BlockPool::Allocate(size); // blocks of 64 bytes and more are aligned to 64
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept {
+        BlockPool::Free(p, size);
+    }
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -106,5 +116,6 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
 };
+static_assert(alignof(GameObject) <= 64, "the block pool aligns blocks of 64 bytes and more to 64");
 
 } // namespace engine

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "engine/core/assert.h"
+#include "engine/core/block_pool.h"
 
 namespace engine {
 
@@ -19,6 +20,12 @@ namespace engine {
 struct LifeToken {
     bool alive = true;
 };
+
+/// A new token. Tokens come from the block pool: a frame checks thousands of them, each next to
+/// the ones made just before and after it.
+inline std::shared_ptr<LifeToken> MakeLifeToken() {
+    return std::allocate_shared<LifeToken>(BlockAllocator<LifeToken>{});
+}
 
 template <class T> class Ref {
 public:

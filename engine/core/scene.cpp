@@ -248,14 +248,8 @@ void Scene::RunStarts(uint64_t frame) {
 void Scene::RunUpdates() {
     const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Components and their objects are separate heap blocks: ask for them far enough
-        // ahead to cover a trip to memory (an object's flags and pose share its first line).
-        if (i + 16 < n) {
-            const Component* ahead = updaters_[i + 16];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-        }
-        if (i + 8 < n) __builtin_prefetch(updaters_[i + 8]->object_);
+        // No software prefetch: components and objects come from the block pool in the order
+        // they were made, which is this list's order, and the memory system streams them.
         Component* c = updaters_[i];
         // IsActiveAndEnabled spelled out: it is out of line, and this runs for every updater.
         if (c->started_ && !c->destroyed_ && c->enabled_ && c->created_ &&

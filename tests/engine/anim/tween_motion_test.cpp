@@ -139,6 +139,83 @@ TEST_F(TweenMotion, APausedResumedRestartedOrKilledRockingSequenceKeepsItsPlace)
     EXPECT_EQ(n.localRotation(), kept); // killed: the rotation so far stays, nothing moves it
 }
 
+// A node's offset is rebuilt as soon as the step moves on to another node, and again if a later
+// tween writes to it: the pose at the end of a frame does not depend on the order of the writes.
+TEST_F(TweenMotion, ANodeWhoseRockingSequencesAreApartEndsEachFrameOnTheSamePose) {
+    const auto rock = [](GameObject& o, const Vec3& degrees, float swing) {
+        Transform& n = o.transform();
+        MakeSequence(o)
+            .Append(LocalRotateBy(n, degrees, swing).SetEase(Ease::InOutSine))
+            .Append(LocalRotateBy(n, -degrees, swing).SetEase(Ease::InOutSine))
+            .SetLoops(kEndlessLoops);
+    };
+    GameObject& together = Make("together");
+    GameObject& apart = Make("apart");
+    GameObject& between = Make("between");
+    rock(together, {3, 0, 0}, 1);
+    rock(together, {0, 0, 3}, 0.5f);
+    rock(apart, {3, 0, 0}, 1);
+    rock(between, {0, 5, 0}, 0.7f); // written after the first channel of "apart"
+    rock(apart, {0, 0, 3}, 0.5f);   // and before its second
+    for (int frame = 1; frame <= 150; ++frame) {
+        Frames(1);
+        ASSERT_EQ(apart.transform().localRotation(), together.transform().localRotation())
+            << "frame " << frame;
+    }
+    ASSERT_NE(together.transform().localRotation(), Quat(1, 0, 0, 0)); // it did rock
+}
+
+// A callback run by a tween sees the rotations written so far in the step: this frame's for a
+// node whose tween was made before its own (even the node written last), the last frame's for
+// one whose tween comes after it.
+TEST_F(TweenMotion, ACallbackSeesTheRotationsTheStepHasWrittenSoFar) {
+    struct Seen {
+        Quat rotation{0, 0, 0, 0};
+        uint64_t frame = 0;
+    };
+    GameObject& watcher = Make("watcher");
+    GameObject& rocking = Make("rocking");
+    Transform& n = rocking.transform();
+    Seen early, late; // from a sequence made before / after the rocking one
+    const auto look = [this, &n](Seen& seen) {
+        return [this, &n, &seen] {
+            seen.rotation = n.localRotation();
+            seen.frame = rt.time().frameCount;
+        };
+    };
+    MakeSequence(watcher).InsertCallback(0.25f, look(early));
+    MakeSequence(rocking).Append(LocalRotateBy(n, {0, 0, 10}, 1).SetEase(Ease::Linear));
+    MakeSequence(watcher).InsertCallback(0.25f, look(late));
+    Frames(14);
+    const Quat lastFrame = n.localRotation();
+    Frames(1); // 0.25 s: both callbacks run in this frame
+    ASSERT_EQ(early.frame, 15u);
+    ASSERT_EQ(late.frame, 15u);
+    EXPECT_EQ(early.rotation, lastFrame);
+    EXPECT_EQ(late.rotation, n.localRotation());
+    EXPECT_NE(lastFrame, n.localRotation());
+}
+
+// A callback that kills the rocking sequence written just before it: the node keeps the rotation
+// it had reached, and the step does not rebuild it from the removed channel.
+TEST_F(TweenMotion, ACallbackThatKillsTheSequenceSteppedJustBeforeItKeepsItsRotation) {
+    GameObject& o = Make();
+    Sequence rock = MakeSequence(o)
+                        .Append(LocalRotateBy(o.transform(), {0, 0, 10}, 1).SetEase(Ease::Linear))
+                        .SetLoops(kEndlessLoops);
+    Quat seen{0, 0, 0, 0};
+    MakeSequence(Make("killer")).InsertCallback(0.5f, [&] {
+        seen = o.transform().localRotation();
+        rock.Kill();
+    });
+    Frames(30);
+    EXPECT_FALSE(rock.IsActive());
+    EXPECT_EQ(o.transform().localRotation(), seen);
+    EXPECT_NEAR(AngleBetween(seen, Quat(1, 0, 0, 0)), 5, 1e-3); // half way at 0.5 s
+    Frames(10);
+    EXPECT_EQ(o.transform().localRotation(), seen);
+}
+
 TEST_F(TweenMotion, ANewEaseOnAPartOfAPlayingSequenceTakesEffectOnTheNextFrame) {
     GameObject& o = Make();
     Transform& n = o.transform();
