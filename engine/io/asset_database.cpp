@@ -79,15 +79,18 @@ AssetDatabase::AssetDatabase(std::filesystem::path root) : root_(std::move(root)
 
 Result<const AssetDatabase::Loaded*> AssetDatabase::Load(std::string_view reference) {
     if (auto it = cache_.find(reference); it != cache_.end()) return &it->second;
-    std::string chain;
-    for (const std::string& r : loading_)
-        chain += r + " -> ";
-    chain += std::string(reference);
+    auto chain = [&] {
+        std::string text;
+        for (const std::string& r : loading_)
+            text += r + " -> ";
+        text += std::string(reference);
+        return text;
+    };
     if (std::find(loading_.begin(), loading_.end(), reference) != loading_.end())
-        return Problem("reference cycle: " + chain);
+        return Problem("reference cycle: " + chain());
     if (static_cast<int>(loading_.size()) >= kMaxNestingDepth)
         return Problem("documents nested more than " + std::to_string(kMaxNestingDepth) +
-                       " deep: " + chain);
+                       " deep: " + chain());
     auto doc = root_.ReadJson(reference);
     if (!doc) return doc.error();
     loading_.emplace_back(reference);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace engine {
 namespace {
 
@@ -93,26 +95,31 @@ Result<fs::path> AssetRoot::Resolve(std::string_view reference) const {
     // weakly_canonical resolves links only up to the first name that does not exist, and a
     // dangling link counts as not existing, so such a link would be followed later, when the
     // file is opened. Refuse them: they cannot name a readable asset anyway.
-    fs::path walk = root;
-    bool plain = true; // no link, "." or ".." on the way: root / reference is already canonical
-    for (const fs::path& segment : fs::path(std::string(reference))) {
-        if (segment == "." || segment == "..") plain = false;
-        walk /= segment;
-        fs::file_status link = fs::symlink_status(walk, ec);
-        if (ec) {
-            plain = false;
+    // The checked reference has only plain segments (no "", "." or ".."), so the walk goes
+    // segment by segment on the text itself, with lstat and stat, without path objects.
+    std::string walk = root.string();
+    bool plain = true; // no link and nothing missing on the way: root/reference is canonical
+    for (std::size_t start = 0; start <= reference.size();) {
+        std::size_t end = reference.find('/', start);
+        if (end == std::string_view::npos) end = reference.size();
+        if (walk.empty() || walk.back() != '/') walk += '/';
+        walk.append(reference.substr(start, end - start));
+        start = end + 1;
+        struct stat link {};
+        if (::lstat(walk.c_str(), &link) != 0) {
+            plain = false; // missing, or not reachable: resolved below, as a whole
             break;
         }
-        if (link.type() == fs::file_type::not_found) break;
-        if (link.type() == fs::file_type::symlink) {
+        if (S_ISLNK(link.st_mode)) {
             plain = false;
-            if (!fs::exists(fs::status(walk, ec)))
+            struct stat target {};
+            if (::stat(walk.c_str(), &target) != 0)
                 return ReferenceError(reference, "goes through a broken symbolic link");
         }
     }
     // Every asset of a start passes here: skip resolving the whole path again, link by link,
     // when the walk saw nothing to resolve.
-    if (plain) return root / fs::path(std::string(reference));
+    if (plain) return fs::path(std::move(walk));
     fs::path target = fs::weakly_canonical(root_ / fs::path(std::string(reference)), ec);
     if (ec) return ReferenceError(reference, "cannot be resolved (" + ec.message() + ")");
     if (!IsInside(target, root))

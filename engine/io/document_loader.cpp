@@ -41,10 +41,8 @@ ContentError Relocated(ContentError error, const JsonReader& at) {
     return at.Error(std::move(error.message));
 }
 
-ContentError At(const ContentError& where, std::string message) {
-    ContentError e = where;
-    e.message = std::move(message);
-    return e;
+ContentError At(const JsonReader& where, std::string message) {
+    return where.Error(std::move(message));
 }
 
 // Result of walking a path through a tree.
@@ -93,16 +91,20 @@ public:
         const std::string path = mode == ObjectMode::TemplateRoot ? std::string()
                                  : mode == ObjectMode::SceneRoot  ? node.name
                                                                   : Join(parentPath, node.name);
-        auto components = r.Field("components").ElementsOrEmpty();
+        const JsonReader componentsReader = r.Field("components");
+        auto components = componentsReader.ElementCountOrZero();
         if (!components) return components.error();
-        for (const JsonReader& c : components.value()) {
+        for (std::size_t i = 0; i < components.value(); ++i) {
+            const JsonReader c = componentsReader.Index(i);
             auto recipe = ReadComponent(c);
             if (!recipe) return recipe.error();
             node.components.push_back(std::move(recipe).value());
         }
-        auto children = r.Field("children").ElementsOrEmpty();
+        const JsonReader childrenReader = r.Field("children");
+        auto children = childrenReader.ElementCountOrZero();
         if (!children) return children.error();
-        for (const JsonReader& c : children.value()) {
+        for (std::size_t i = 0; i < children.value(); ++i) {
+            const JsonReader c = childrenReader.Index(i);
             auto child = ReadObject(c, path, ObjectMode::Child);
             if (!child) return child.error();
             node.children.push_back(std::move(child).value());
@@ -165,7 +167,7 @@ private:
         std::string path;   // in this document's frame
         std::string inner;  // in the nested template's frame
         std::string source; // the nested template
-        ContentError where;
+        JsonReader where;   // the reference to it
     };
 
     static std::string_view LastSegment(std::string_view path) {
@@ -175,8 +177,6 @@ private:
 
     static Lookup Find(std::span<const TemplateNode> roots, bool scene, std::string_view path) {
         Lookup out;
-        std::vector<const TemplateNode*> level;
-        std::string walked;
         std::size_t start = 0;
         const TemplateNode* current = nullptr;
         if (!scene) {
@@ -194,30 +194,27 @@ private:
         while (true) {
             std::size_t end = path.find('/', start);
             std::string_view segment = path.substr(start, end - start);
-            walked = Join(walked, segment);
-            level.clear();
-            if (current) {
-                for (const TemplateNode& c : current->children)
-                    level.push_back(&c);
-            } else {
-                for (const TemplateNode& r : roots)
-                    level.push_back(&r);
-            }
+            const std::span<const TemplateNode> level =
+                current ? std::span<const TemplateNode>(current->children) : roots;
             const TemplateNode* match = nullptr;
             std::size_t count = 0;
-            for (const TemplateNode* n : level)
-                if (n->name == segment) {
-                    if (!match) match = n;
+            for (const TemplateNode& n : level)
+                if (n.name == segment) {
+                    if (!match) match = &n;
                     ++count;
                 }
+            // The segments before this one matched, so none of them was empty.
+            auto walked = [&] {
+                return Join(start == 0 ? std::string_view() : path.substr(0, start - 1), segment);
+            };
             if (count == 0 || segment.empty()) {
-                out.missing = walked;
-                for (const TemplateNode* n : level)
-                    out.here.push_back(n->name);
+                out.missing = walked();
+                for (const TemplateNode& n : level)
+                    out.here.push_back(n.name);
                 return out;
             }
             if (count > 1) {
-                out.ambiguous = walked;
+                out.ambiguous = walked();
                 out.count = count;
                 return out;
             }
@@ -297,7 +294,8 @@ private:
 
     // Runs the validators of the recipe's type chain on a detached, configured instance.
     static Result<void> Validate(const ComponentSpec& recipe, const JsonReader& fields) {
-        std::vector<const ComponentTypeInfo*> chain = TypeRegistry::Chain(*recipe.type);
+        std::span<const ComponentTypeInfo* const> chain =
+            TypeRegistry::RegisteredChain(*recipe.type);
         if (std::none_of(chain.begin(), chain.end(),
                          [](const ComponentTypeInfo* i) { return i->validate != nullptr; }))
             return {};
@@ -323,7 +321,7 @@ private:
         auto enabled = r.Field("enabled").BoolOr(true);
         if (!enabled) return enabled.error();
         recipe.enabled = enabled.value();
-        std::vector<const FieldTable*> tables = TypeRegistry::FieldChain(type);
+        std::span<const FieldTable* const> tables = TypeRegistry::RegisteredFieldChain(type);
         JsonReader fields = r.Field("fields");
         auto set = ReadFields(tables, fields, ctx_);
         if (!set) return set.error();
@@ -355,13 +353,16 @@ private:
             mode == ObjectMode::SceneRoot ? node.name : Join(parentPath, node.name);
         PrefixConfigures(node, path);
         for (const std::string& inner : *innerPaths)
-            nested_.push_back({Join(path, inner), inner, ref.value(), refReader.Error("")});
+            nested_.push_back({Join(path, inner), inner, ref.value(), refReader});
 
-        auto overrides = r.Field("overrides").ElementsOrEmpty();
+        const JsonReader overridesReader = r.Field("overrides");
+        auto overrides = overridesReader.ElementCountOrZero();
         if (!overrides) return overrides.error();
-        for (const JsonReader& o : overrides.value())
+        for (std::size_t i = 0; i < overrides.value(); ++i) {
+            const JsonReader o = overridesReader.Index(i);
             if (auto applied = ApplyOverride(o, node, ref.value()); !applied)
                 return applied.error();
+        }
         return node;
     }
 
@@ -394,9 +395,11 @@ private:
         TemplateNode& target = const_cast<TemplateNode&>(*found.node);
         if (auto t = ReadPlacement(o, target); !t) return t;
 
-        auto components = o.Field("components").ElementsOrEmpty();
+        const JsonReader componentsReader = o.Field("components");
+        auto components = componentsReader.ElementCountOrZero();
         if (!components) return components.error();
-        for (const JsonReader& c : components.value()) {
+        for (std::size_t i = 0; i < components.value(); ++i) {
+            const JsonReader c = componentsReader.Index(i);
             if (auto k = c.Expect(JsonKind::Object); !k) return k;
             if (auto only = c.ExpectOnly({"type", "index", "enabled", "fields"}); !only)
                 return only;
@@ -427,7 +430,7 @@ private:
             if (!enabled) return enabled.error();
             recipe->enabled = enabled.value();
             JsonReader fields = c.Field("fields");
-            auto set = ReadFields(TypeRegistry::FieldChain(*type), fields, ctx_);
+            auto set = ReadFields(TypeRegistry::RegisteredFieldChain(*type), fields, ctx_);
             if (!set) return set.error();
             recipe->configure = [inner = std::move(recipe->configure), s = std::move(set).value()](
                                     Component& comp, const BuildContext& b) {
@@ -499,9 +502,11 @@ Result<SceneDocument> ReadSceneDocument(const JsonDocument& doc, AssetDatabase& 
     if (name.value().empty()) return nameReader.Error("a scene name cannot be empty");
     scene.name = std::move(name).value();
     DocumentReader reader(db, true);
-    auto objects = root.Field("objects").ElementsOrEmpty();
+    const JsonReader objectsReader = root.Field("objects");
+    auto objects = objectsReader.ElementCountOrZero();
     if (!objects) return objects.error();
-    for (const JsonReader& o : objects.value()) {
+    for (std::size_t i = 0; i < objects.value(); ++i) {
+        const JsonReader o = objectsReader.Index(i);
         auto node = reader.ReadObject(o, "", ObjectMode::SceneRoot);
         if (!node) return node.error();
         scene.roots.push_back(std::move(node).value());

@@ -19,15 +19,15 @@ std::string JoinQuoted(std::span<const std::string_view> names) {
 }
 
 template <int N> Result<std::array<float, N>> ReadFloats(const JsonReader& r, const char* what) {
-    auto elements = r.Elements();
-    if (!elements) return elements.error();
-    if (const std::size_t n = elements.value().size(); n != N)
+    auto count = r.ElementCount();
+    if (!count) return count.error();
+    if (const std::size_t n = count.value(); n != N)
         return r.Error("expected " + std::string(what) + " (an array of " + std::to_string(N) +
                        " numbers), found " + std::to_string(n) +
                        (n == 1 ? " element" : " elements"));
     std::array<float, N> out{};
     for (int i = 0; i < N; ++i) {
-        auto f = elements.value()[static_cast<std::size_t>(i)].Float();
+        auto f = r.Index(static_cast<std::size_t>(i)).Float();
         if (!f) return f.error();
         out[static_cast<std::size_t>(i)] = f.value();
     }
@@ -45,7 +45,7 @@ int HexDigit(char c) {
 
 void ReadContext::CheckPathLater(std::string path, const ComponentType* component,
                                  const JsonReader& at) {
-    pathChecks.push_back({std::move(path), component, at.Error("")});
+    pathChecks.push_back({std::move(path), component, at});
 }
 
 std::string ScenePath(const GameObject& object) {
@@ -121,6 +121,7 @@ Result<std::string> ReadObjectPath(const JsonReader& r, ReadContext& ctx,
 
 FieldTable::FieldTable(std::string_view typeName, std::vector<FieldInfo> entries)
     : name_(detail::DisplayTypeName(typeName)) {
+    fields_.reserve(entries.size());
     std::string_view pendingGroup;
     for (FieldInfo& f : entries) {
         if (!f.read) {
@@ -141,30 +142,48 @@ const FieldInfo* FieldTable::Find(std::string_view name) const {
     return nullptr;
 }
 
-Result<ErasedSetter> ReadFields(std::span<const FieldTable* const> tables, const JsonReader& fields,
-                                ReadContext& context) {
+namespace {
+
+// The entry for `key` and its table (a later table of the chain wins), or null.
+std::pair<const FieldInfo*, const FieldTable*> FindField(std::span<const FieldTable* const> tables,
+                                                         std::string_view key) {
+    std::pair<const FieldInfo*, const FieldTable*> found{nullptr, nullptr};
+    for (const FieldTable* t : tables)
+        if (const FieldInfo* f = t->Find(key)) found = {f, t};
+    return found;
+}
+
+} // namespace
+
+Result<FieldSetters> ReadFieldSetters(std::span<const FieldTable* const> tables,
+                                      const JsonReader& fields, ReadContext& context) {
     // Callers check the enclosing object first, so a reader that is not present is a missing
     // "fields" member, which reads as empty.
-    auto none = [] { return ErasedSetter([](void*, const BuildContext&) {}); };
-    if (!fields.IsPresent()) return none();
-    std::vector<std::string_view> known;
-    for (const FieldTable* t : tables)
-        for (const FieldInfo& f : t->Fields())
-            known.push_back(f.name);
-    if (auto only = fields.ExpectOnly(known); !only) return only.error();
-    auto members = fields.Members();
-    if (!members) return members.error();
-
-    std::vector<ErasedSetter> setters;
-    for (const JsonReader& m : members.value()) {
-        const FieldInfo* info = nullptr;
-        const FieldTable* owner = nullptr;
+    if (!fields.IsPresent()) return FieldSetters{};
+    if (auto k = fields.Expect(JsonKind::Object); !k) return k.error();
+    const std::vector<JsonMember>& members = fields.Value()->Members();
+    // Every key must be known before any value is read; the list of known names is only
+    // needed for the message. The entries found are kept for the reads (of the usual sizes).
+    constexpr std::size_t kKept = 32;
+    std::array<std::pair<const FieldInfo*, const FieldTable*>, kKept> kept;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto found = FindField(tables, members[i].key);
+        if (i < kKept) kept[i] = found;
+        if (found.first) continue;
+        std::vector<std::string_view> known;
         for (const FieldTable* t : tables)
-            if (const FieldInfo* f = t->Find(m.Key())) {
-                info = f;
-                owner = t;
-            }
-        NB_ASSERT(info, "ExpectOnly let an unknown field through");
+            for (const FieldInfo& f : t->Fields())
+                known.push_back(f.name);
+        auto only = fields.ExpectOnly(known);
+        NB_ASSERT(!only, "ExpectOnly accepts a key that no table has");
+        return only.error();
+    }
+
+    FieldSetters setters;
+    setters.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto [info, owner] = i < kKept ? kept[i] : FindField(tables, members[i].key);
+        const JsonReader m = fields.MemberAt(i);
         if (info->role == FieldRole::State)
             return m.KeyError("field " + Quoted(info->name) + " of " + owner->Name() +
                               " is derived at run time and cannot be set in data");
@@ -172,10 +191,19 @@ Result<ErasedSetter> ReadFields(std::span<const FieldTable* const> tables, const
         if (!s) return s.error();
         setters.push_back(std::move(s).value());
     }
-    if (setters.empty()) return none();
-    return ErasedSetter([setters = std::move(setters)](void* o, const BuildContext& b) {
-        for (const ErasedSetter& s : setters)
-            s(o, b);
+    return setters;
+}
+
+Result<ErasedSetter> ReadFields(std::span<const FieldTable* const> tables, const JsonReader& fields,
+                                ReadContext& context) {
+    auto setters = ReadFieldSetters(tables, fields, context);
+    if (!setters) return setters.error();
+    if (setters.value().empty()) return ErasedSetter([](void*, const BuildContext&) {});
+    // Shared: copies of a template's recipes (one per placed instance) keep one list.
+    return ErasedSetter([s = std::make_shared<const FieldSetters>(std::move(setters).value())](
+                            void* o, const BuildContext& b) {
+        for (const ErasedSetter& field : *s)
+            field(o, b);
     });
 }
 
@@ -222,23 +250,24 @@ Result<Color> ReadColor(const JsonReader& r) {
                            Quoted(text));
         return Color{c[0], c[1], c[2], c[3]};
     }
-    auto elements = r.Elements();
-    if (!elements) {
+    auto count = r.ElementCount();
+    if (!count) {
         if (r.IsPresent())
             return r.Error("expected a colour ([r, g, b], [r, g, b, a] or \"#rrggbbaa\"), found " +
                            std::string(JsonKindName(r.Value()->Kind())));
-        return elements.error();
+        return count.error();
     }
-    const auto& e = elements.value();
-    if (e.size() != 3 && e.size() != 4)
-        return r.Error("expected a colour [r, g, b] or [r, g, b, a], found " +
-                       std::to_string(e.size()) + (e.size() == 1 ? " element" : " elements"));
+    const std::size_t n = count.value();
+    if (n != 3 && n != 4)
+        return r.Error("expected a colour [r, g, b] or [r, g, b, a], found " + std::to_string(n) +
+                       (n == 1 ? " element" : " elements"));
     float c[4] = {0, 0, 0, 1};
-    for (std::size_t i = 0; i < e.size(); ++i) {
-        auto f = e[i].Float();
+    for (std::size_t i = 0; i < n; ++i) {
+        const JsonReader e = r.Index(i);
+        auto f = e.Float();
         if (!f) return f.error();
         if (!(f.value() >= 0.0f && f.value() <= 1.0f))
-            return e[i].Error("colour components go from 0 to 1, found " + FormatFloat(f.value()));
+            return e.Error("colour components go from 0 to 1, found " + FormatFloat(f.value()));
         c[i] = f.value();
     }
     return Color{c[0], c[1], c[2], c[3]};

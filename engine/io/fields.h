@@ -46,9 +46,11 @@
 #include "engine/io/content_error.h"
 #include "engine/io/data_asset.h"
 #include "engine/io/field_table_fwd.h"
+#include "engine/io/inline_function.h"
 #include "engine/io/json_document.h"
 #include "engine/io/json_out.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,12 +70,15 @@ enum class FieldRole : std::uint8_t {
     State ///< derived at run time: written by the dump only; documents may not set it
 };
 
+/// Applies a value read from a document to a field of type T. Codecs' setters keep their value
+/// inside (40 bytes: a string, a list, a shared pointer, a path) and allocate nothing more.
+template <class T> using Setter = InlineFunction<void(T& field, const BuildContext& context), 40>;
 /// Applies a value read from a document to an object of the table's type. The object pointer is
 /// a `Component*` for component tables, a `DataAsset*` for data assets and the record itself
-/// otherwise (so base-class tables work on derived objects).
-using ErasedSetter = std::function<void(void* object, const BuildContext& context)>;
-/// Applies a value read from a document to a field of type T.
-template <class T> using Setter = std::function<void(T& field, const BuildContext& context)>;
+/// otherwise (so base-class tables work on derived objects). Holds a field's Setter inside.
+using ErasedSetter = InlineFunction<void(void* object, const BuildContext& context), 48>;
+/// The setters of the fields a document's object sets, in document order.
+using FieldSetters = std::vector<ErasedSetter>;
 
 /// What a document being read may refer to, and the object paths to verify once its whole tree
 /// is known. One per document.
@@ -86,7 +91,7 @@ struct ReadContext {
     struct PathCheck {
         std::string path;
         const ComponentType* component = nullptr; ///< required component type, or null
-        ContentError where;                       ///< position of the reference (message empty)
+        JsonReader where; ///< the reference, for the error (the document outlives the checks)
     };
     std::vector<PathCheck> pathChecks;
 
@@ -168,6 +173,9 @@ private:
 /// empty. The setter applies the fields present, in document order.
 Result<ErasedSetter> ReadFields(std::span<const FieldTable* const> tables, const JsonReader& fields,
                                 ReadContext& context);
+/// As ReadFields, but the setters one by one (a record's codec applies them itself).
+Result<FieldSetters> ReadFieldSetters(std::span<const FieldTable* const> tables,
+                                      const JsonReader& fields, ReadContext& context);
 /// Writes every field of `object` in table order (NB_STATE ones only if asked).
 JsonOut WriteFields(std::span<const FieldTable* const> tables, const void* object,
                     const WriteContext& context);
@@ -265,9 +273,12 @@ template <class T> struct FieldCodec {
     static Result<Setter<T>> Read(const JsonReader& r, ReadContext& ctx) {
         if (auto k = r.Expect(JsonKind::Object); !k) return k.error();
         const FieldTable* table = &FieldsOf<T>();
-        auto set = ReadFields({&table, 1}, r, ctx);
+        auto set = ReadFieldSetters({&table, 1}, r, ctx);
         if (!set) return set.error();
-        return Setter<T>([s = std::move(set).value()](T& v, const BuildContext& b) { s(&v, b); });
+        return Setter<T>([s = std::move(set).value()](T& v, const BuildContext& b) {
+            for (const ErasedSetter& field : s)
+                field(&v, b);
+        });
     }
     static JsonOut Write(const T& v, const WriteContext& ctx) {
         const FieldTable* table = &FieldsOf<T>();
@@ -352,11 +363,14 @@ template <> struct FieldCodec<Color> {
 template <class E>
 requires std::is_enum_v<E>
 struct FieldCodec<E> {
+    static constexpr auto kNames = [] {
+        std::array<std::string_view, std::size(EnumTraits<E>::kMembers)> names{};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = EnumTraits<E>::kMembers[i].name;
+        return names;
+    }();
     static Result<Setter<E>> Read(const JsonReader& r, ReadContext&) {
-        std::vector<std::string_view> names;
-        for (const auto& m : EnumTraits<E>::kMembers)
-            names.push_back(m.name);
-        auto index = ReadEnumName(r, names);
+        auto index = ReadEnumName(r, kNames);
         if (!index) return index.error();
         E value = EnumTraits<E>::kMembers[static_cast<std::size_t>(index.value())].value;
         return Setter<E>([value](E& out, const BuildContext&) { out = value; });
@@ -370,12 +384,12 @@ struct FieldCodec<E> {
 
 template <class T> struct FieldCodec<std::vector<T>> {
     static Result<Setter<std::vector<T>>> Read(const JsonReader& r, ReadContext& ctx) {
-        auto elements = r.Elements();
-        if (!elements) return elements.error();
+        auto count = r.ElementCount();
+        if (!count) return count.error();
         std::vector<Setter<T>> setters;
-        setters.reserve(elements.value().size());
-        for (const JsonReader& e : elements.value()) {
-            auto s = FieldCodec<T>::Read(e, ctx);
+        setters.reserve(count.value());
+        for (std::size_t i = 0; i < count.value(); ++i) {
+            auto s = FieldCodec<T>::Read(r.Index(i), ctx);
             if (!s) return s.error();
             setters.push_back(std::move(s).value());
         }

@@ -1,8 +1,10 @@
 #include "engine/io/json_document.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -181,6 +183,7 @@ public:
             Fail("unexpected " + Describe(pos_) + " after the end of the document");
             return TakeError();
         }
+        Link(*root);
         JsonDocument doc;
         doc.fileName_ = std::move(fileName_);
         doc.root_ = std::move(root);
@@ -193,14 +196,52 @@ private:
         int column;
     };
 
+    // One step of the path to the value being parsed: a member's key or an element's index.
+    struct Step {
+        const std::string* key; // null for an element
+        std::size_t index;
+    };
+
+    // Points every value at its parent, once no container moves any more.
+    static void Link(JsonValue& value) {
+        for (std::size_t i = 0; i < value.elements_.size(); ++i) {
+            JsonValue& child = value.elements_[i];
+            child.parent_ = &value;
+            child.index_ = static_cast<std::uint32_t>(i);
+            if (!child.elements_.empty() || !child.members_.empty()) Link(child);
+        }
+        for (std::size_t i = 0; i < value.members_.size(); ++i) {
+            JsonValue& child = value.members_[i].value;
+            child.parent_ = &value;
+            child.index_ = static_cast<std::uint32_t>(i);
+            if (!child.elements_.empty() || !child.members_.empty()) Link(child);
+        }
+    }
+
+    void PushKey(const std::string& key) { steps_[stepCount_++] = {&key, 0}; }
+    void PushIndex(std::size_t index) { steps_[stepCount_++] = {nullptr, index}; }
+    void PopStep() { --stepCount_; }
+    std::string CurrentPath() const {
+        std::string path;
+        for (int i = 0; i < stepCount_; ++i) {
+            if (steps_[i].key)
+                AppendPathKey(path, *steps_[i].key);
+            else
+                AppendPathIndex(path, steps_[i].index);
+        }
+        return path;
+    }
+
     bool AtEnd() const { return pos_ >= text_.size(); }
     unsigned char Peek(std::size_t ahead = 0) const {
         return pos_ + ahead < text_.size() ? static_cast<unsigned char>(text_[pos_ + ahead]) : 0;
     }
 
-    // Column of a byte offset on the current line. Offsets are asked for in increasing order,
-    // so the count continues from the last answer and the whole parse stays linear.
+    // Column of a byte offset on the current line. On a line read so far without a byte above
+    // 0x7F (only strings may hold one) it is the byte count; otherwise offsets are asked for in
+    // increasing order, so the count continues from the last answer and the parse stays linear.
     int ColumnOf(std::size_t offset) {
+        if (asciiLine_) return static_cast<int>(std::min(offset, text_.size()) - lineStart_) + 1;
         if (memoOffset_ < lineStart_ || offset < memoOffset_) {
             memoOffset_ = lineStart_;
             memoColumn_ = 1;
@@ -212,25 +253,35 @@ private:
     Pos Here() { return {line_, ColumnOf(pos_)}; }
 
     void SkipWhitespace() {
-        while (pos_ < text_.size()) {
-            char c = text_[pos_];
+        const char* const begin = text_.data();
+        const char* const end = begin + text_.size();
+        const char* p = begin + pos_;
+        while (p < end) {
+            const char c = *p;
             if (c == ' ' || c == '\t') {
-                ++pos_;
-            } else if (c == '\n' || (c == '\r' && Peek(1) != '\n')) {
-                ++pos_;
+                ++p;
+            } else if (c == '\n' || (c == '\r' && (p + 1 == end || p[1] != '\n'))) {
+                ++p;
                 ++line_;
-                lineStart_ = pos_;
+                lineStart_ = static_cast<std::size_t>(p - begin);
+                asciiLine_ = true;
+                // Indentation is most of the bytes of a pretty-printed document: eight at a time.
+                std::uint64_t word;
+                while (end - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020u))
+                    p += 8;
             } else if (c == '\r') {
-                ++pos_; // the '\n' that follows ends the line
+                ++p; // the '\n' that follows ends the line
             } else {
                 break;
             }
         }
+        pos_ = static_cast<std::size_t>(p - begin);
     }
 
     void FailAt(Pos where, std::string message) {
         if (error_) return;
-        error_ = ContentError{fileName_, where.line, where.column, path_, std::move(message)};
+        error_ =
+            ContentError{fileName_, where.line, where.column, CurrentPath(), std::move(message)};
     }
     void Fail(std::string message) { FailAt(Here(), std::move(message)); }
     ContentError TakeError() { return std::move(*error_); }
@@ -418,6 +469,15 @@ private:
         }
     }
 
+    // Bytes that stand for themselves inside a string: not '"', '\\', a control character or
+    // the start of a UTF-8 sequence.
+    static constexpr std::array<bool, 256> kPlainStringByte = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        return plain;
+    }();
+
     // Length of the well-formed UTF-8 sequence at pos_ (lead byte >= 0x80), or 0.
     std::size_t Utf8SequenceLength() const {
         unsigned char c = Peek();
@@ -444,12 +504,11 @@ private:
         ++pos_; // opening quote
         while (true) {
             // Copy the run of plain characters in one go.
-            std::size_t runStart = pos_;
-            while (pos_ < text_.size()) {
-                auto c = static_cast<unsigned char>(text_[pos_]);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            const std::size_t runStart = pos_;
+            const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
+            const std::size_t size = text_.size();
+            while (pos_ < size && kPlainStringByte[p[pos_]])
                 ++pos_;
-            }
             out.append(text_.data() + runStart, pos_ - runStart);
             if (AtEnd()) {
                 FailAt(open, "unterminated string (missing closing quote)");
@@ -468,6 +527,7 @@ private:
             if (c >= 0x80) {
                 std::size_t n = Utf8SequenceLength();
                 if (n == 0) return FailBool("invalid UTF-8 " + Describe(pos_) + " in a string");
+                asciiLine_ = false;
                 out.append(text_.data() + pos_, n);
                 pos_ += n;
                 continue;
@@ -558,6 +618,11 @@ private:
                " is not closed";
     }
 
+    // Room for the common sizes at once (vectors of up to 4 numbers, records of up to 8
+    // fields): growing from empty allocates and moves at 1, 2, 4 and 8 entries.
+    static constexpr std::size_t kFirstElements = 4;
+    static constexpr std::size_t kFirstMembers = 8;
+
     bool ParseArray(JsonValue& out) {
         out.kind_ = JsonKind::Array;
         const Pos open = Here();
@@ -569,16 +634,16 @@ private:
             --depth_;
             return true;
         }
+        out.elements_.reserve(kFirstElements);
         while (true) {
             SkipWhitespace();
             if (Peek() == ']' && !out.elements_.empty())
                 return FailBool("trailing comma before ']'");
             if (AtEnd()) return FailBool(NotClosed("array", open));
-            const std::size_t pathLength = path_.size();
-            AppendPathIndex(path_, out.elements_.size());
+            PushIndex(out.elements_.size());
             out.elements_.emplace_back();
             if (!ParseValue(out.elements_.back())) return false;
-            path_.resize(pathLength);
+            PopStep();
             SkipWhitespace();
             if (Peek() == ',') {
                 ++pos_;
@@ -605,6 +670,7 @@ private:
             --depth_;
             return true;
         }
+        out.members_.reserve(kFirstMembers);
         // Large objects check duplicates through a set; small ones by a scan.
         constexpr std::size_t kScanLimit = 16;
         std::unordered_set<std::string> seen;
@@ -637,12 +703,11 @@ private:
             }
             ++pos_;
             SkipWhitespace();
-            const std::size_t pathLength = path_.size();
-            AppendPathKey(path_, key);
             JsonMember& member = out.members_.emplace_back();
             member.key = std::move(key);
             member.line = keyPos.line;
             member.column = keyPos.column;
+            PushKey(member.key);
             if (out.members_.size() == kScanLimit + 1) {
                 for (const auto& m : out.members_)
                     seen.insert(m.key);
@@ -650,7 +715,7 @@ private:
                 seen.insert(member.key);
             }
             if (!ParseValue(member.value)) return false;
-            path_.resize(pathLength);
+            PopStep();
             SkipWhitespace();
             if (Peek() == ',') {
                 ++pos_;
@@ -682,10 +747,13 @@ private:
     std::size_t pos_ = 0;
     int line_ = 1;
     std::size_t lineStart_ = 0;
+    bool asciiLine_ = true; // no byte above 0x7F before pos_ on the current line
     std::size_t memoOffset_ = 0;
     int memoColumn_ = 1;
     int depth_ = 0;
-    std::string path_;
+    // Each open container holds at most one step, and at most kJsonMaxDepth are open.
+    std::array<Step, kJsonMaxDepth> steps_;
+    int stepCount_ = 0;
     std::optional<ContentError> error_;
 };
 
@@ -732,63 +800,117 @@ const std::string& JsonReader::FileName() const {
     return document_->FileName();
 }
 
-JsonReader JsonReader::StartChild() const {
+std::string JsonReader::PathOfValue(const JsonValue* value) {
+    // A value has at most one ancestor per level of nesting.
+    std::array<const JsonValue*, kJsonMaxDepth + 1> chain;
+    std::size_t n = 0;
+    for (const JsonValue* v = value; v && v->parent_; v = v->parent_)
+        chain[n++] = v;
+    std::string path;
+    while (n > 0) {
+        const JsonValue* v = chain[--n];
+        if (v->parent_->IsArray())
+            AppendPathIndex(path, v->index_);
+        else
+            AppendPathKey(path, v->parent_->members_[v->index_].key);
+    }
+    return path;
+}
+
+namespace {
+
+// `base` followed by a path tail written below a value (".key" steps lose their dot at the
+// root).
+std::string JoinPath(std::string base, std::string_view tail) {
+    if (base.empty() && !tail.empty() && tail.front() == '.') tail.remove_prefix(1);
+    base += tail;
+    return base;
+}
+
+// A path step as JsonReader::tail_ holds it: ".key" for a plain key (the dot is dropped at the
+// root), ["key"] otherwise, [i] for an element.
+std::string KeyStep(std::string_view key) {
+    std::string step;
+    if (IsPlainKey(key)) {
+        step += '.';
+        step += key;
+    } else {
+        AppendPathKey(step, key);
+    }
+    return step;
+}
+
+std::string IndexStep(std::size_t index) {
+    std::string step;
+    AppendPathIndex(step, index);
+    return step;
+}
+
+} // namespace
+
+std::string JsonReader::RenderedTail() const {
+    return bareKey_ ? KeyStep(tail_) : tail_;
+}
+
+std::string JsonReader::Path() const {
+    return JoinPath(PathOfValue(anchor_), RenderedTail());
+}
+
+JsonReader JsonReader::AbsentMember(std::string_view key, bool rightKind) const {
     JsonReader child;
     child.document_ = document_;
     child.anchor_ = anchor_;
-    child.path_ = path_;
+    child.broken_ = !rightKind;
+    child.tail_ = key;
+    child.bareKey_ = true;
     return child;
 }
 
-bool JsonReader::ContinueChild(JsonReader& child, bool rightKind, const char* kindName) const {
-    if (broken_) {
+JsonReader JsonReader::AbsentChild(std::string_view step, bool rightKind) const {
+    JsonReader child;
+    child.document_ = document_;
+    child.anchor_ = anchor_;
+    if (value_) {
+        // A present value that cannot hold the step: every read below reports its kind.
+        child.broken_ = !rightKind;
+        child.tail_ = step;
+        child.firstStep_ = static_cast<std::uint32_t>(step.size());
+    } else {
+        // Below a missing or broken value: the same state, one step further.
         child.broken_ = broken_;
-        return false;
+        child.tail_ = RenderedTail();
+        child.firstStep_ = bareKey_ ? static_cast<std::uint32_t>(child.tail_.size()) : firstStep_;
+        child.tail_ += step;
     }
-    if (!value_) {
-        // A child of a missing value is missing too (so XxxOr reads give their fallback);
-        // the error names the first missing link.
-        child.missing_ = missing_;
-        return false;
-    }
-    if (!rightKind) {
-        child.broken_ = std::make_shared<const ContentError>(KindError(kindName));
-        return false;
-    }
-    child.anchor_ = value_;
-    return true;
+    return child;
 }
 
 JsonReader JsonReader::Field(std::string_view key) const {
-    JsonReader child = StartChild();
-    AppendPathKey(child.path_, key);
-    if (!ContinueChild(child, value_ && value_->IsObject(), "an object")) return child;
-    if (const JsonMember* m = value_->FindMember(key)) {
-        child.value_ = &m->value;
-        child.anchor_ = &m->value;
-        child.key_ = m->key;
-        child.keyLine_ = m->line;
-        child.keyColumn_ = m->column;
-    } else {
-        child.missing_ =
-            std::make_shared<const ContentError>(child.Error("missing field " + Quoted(key)));
+    if (value_ && value_->IsObject()) {
+        if (const JsonMember* m = value_->FindMember(key)) {
+            JsonReader child;
+            child.document_ = document_;
+            child.value_ = &m->value;
+            child.anchor_ = &m->value;
+            child.key_ = m->key;
+            child.keyLine_ = m->line;
+            child.keyColumn_ = m->column;
+            return child;
+        }
     }
-    return child;
+    if (value_) return AbsentMember(key, value_->IsObject());
+    return AbsentChild(KeyStep(key), false);
 }
 
 JsonReader JsonReader::Index(std::size_t index) const {
-    JsonReader child = StartChild();
-    AppendPathIndex(child.path_, index);
-    if (!ContinueChild(child, value_ && value_->IsArray(), "an array")) return child;
-    if (index < value_->Elements().size()) {
+    if (value_ && value_->IsArray() && index < value_->Elements().size()) {
+        JsonReader child;
+        child.document_ = document_;
         child.value_ = &value_->Elements()[index];
         child.anchor_ = child.value_;
-    } else {
-        child.missing_ = std::make_shared<const ContentError>(
-            child.Error("missing element " + std::to_string(index) + " (the array has " +
-                        std::to_string(value_->Elements().size()) + ")"));
+        return child;
     }
-    return child;
+    return AbsentChild(IndexStep(index), value_ && value_->IsArray());
 }
 
 ContentError JsonReader::ErrorAt(int line, int column, std::string path,
@@ -797,17 +919,40 @@ ContentError JsonReader::ErrorAt(int line, int column, std::string path,
 }
 
 ContentError JsonReader::Error(std::string message) const {
-    return ErrorAt(anchor_->Line(), anchor_->Column(), path_, std::move(message));
+    return ErrorAt(anchor_->Line(), anchor_->Column(), Path(), std::move(message));
 }
 
 ContentError JsonReader::KeyError(std::string message) const {
-    if (keyLine_ > 0) return ErrorAt(keyLine_, keyColumn_, path_, std::move(message));
+    if (keyLine_ > 0) return ErrorAt(keyLine_, keyColumn_, Path(), std::move(message));
     return Error(std::move(message));
 }
 
 ContentError JsonReader::MissingOrBrokenError() const {
-    NB_ASSERT(broken_ || missing_, "a reader without a value is missing or broken");
-    return broken_ ? *broken_ : *missing_;
+    NB_ASSERT(!value_ && (bareKey_ || firstStep_ > 0),
+              "a reader without a value is missing or broken");
+    const std::string rendered = bareKey_ ? KeyStep(tail_) : std::string();
+    const std::string_view step =
+        bareKey_ ? std::string_view(rendered) : std::string_view(tail_).substr(0, firstStep_);
+    const bool isIndex = step.size() > 1 && step[0] == '[' && step[1] != '"';
+    const std::string anchorPath = PathOfValue(anchor_);
+    if (broken_) {
+        // The anchor has the wrong kind for the step into it.
+        return ErrorAt(anchor_->Line(), anchor_->Column(), anchorPath,
+                       "expected " + std::string(isIndex ? "an array" : "an object") + ", found " +
+                           std::string(JsonKindName(anchor_->Kind())));
+    }
+    // The first missing link, reported at the object or array that lacks it.
+    std::string message;
+    if (isIndex) {
+        message = "missing element " + std::string(step.substr(1, step.size() - 2)) +
+                  " (the array has " + std::to_string(anchor_->Elements().size()) + ")";
+    } else if (step[0] == '.') {
+        message = "missing field " + Quoted(step.substr(1));
+    } else {
+        message = "missing field " + std::string(step.substr(1, step.size() - 2));
+    }
+    return ErrorAt(anchor_->Line(), anchor_->Column(), JoinPath(anchorPath, step),
+                   std::move(message));
 }
 
 ContentError JsonReader::KindError(std::string_view expected) const {
@@ -826,7 +971,7 @@ Result<void> JsonReader::ExpectOnly(std::span<const std::string_view> known) con
     if (auto r = Expect(JsonKind::Object); !r) return r;
     for (const JsonMember& m : value_->Members()) {
         if (std::find(known.begin(), known.end(), m.key) != known.end()) continue;
-        std::string path = path_;
+        std::string path = Path();
         AppendPathKey(path, m.key);
         std::string message = "unknown field " + Quoted(m.key);
         std::string_view suggestion = ClosestName(m.key, known);
@@ -929,6 +1074,16 @@ Result<std::vector<JsonReader>> JsonReader::Elements() const {
     return out;
 }
 
+Result<std::size_t> JsonReader::ElementCount() const {
+    if (auto r = Expect(JsonKind::Array); !r) return r.error();
+    return value_->Elements().size();
+}
+
+Result<std::size_t> JsonReader::ElementCountOrZero() const {
+    if (!value_ && !broken_) return std::size_t{0};
+    return ElementCount();
+}
+
 Result<std::vector<JsonReader>> JsonReader::ElementsOrEmpty() const {
     if (!value_ && !broken_) return std::vector<JsonReader>{};
     return Elements();
@@ -938,19 +1093,23 @@ Result<std::vector<JsonReader>> JsonReader::Members() const {
     if (auto r = Expect(JsonKind::Object); !r) return r.error();
     std::vector<JsonReader> out;
     out.reserve(value_->Members().size());
-    for (const JsonMember& m : value_->Members()) {
-        JsonReader child;
-        child.document_ = document_;
-        child.value_ = &m.value;
-        child.anchor_ = &m.value;
-        child.path_ = path_;
-        AppendPathKey(child.path_, m.key);
-        child.key_ = m.key;
-        child.keyLine_ = m.line;
-        child.keyColumn_ = m.column;
-        out.push_back(std::move(child));
-    }
+    for (std::size_t i = 0; i < value_->Members().size(); ++i)
+        out.push_back(MemberAt(i));
     return out;
+}
+
+JsonReader JsonReader::MemberAt(std::size_t index) const {
+    NB_ASSERT(value_ && value_->IsObject() && index < value_->Members().size(),
+              "MemberAt() past the members of an object");
+    const JsonMember& m = value_->Members()[index];
+    JsonReader child;
+    child.document_ = document_;
+    child.value_ = &m.value;
+    child.anchor_ = &m.value;
+    child.key_ = m.key;
+    child.keyLine_ = m.line;
+    child.keyColumn_ = m.column;
+    return child;
 }
 
 } // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
 // Positioned JSON documents: every asset is parsed into a tree of JsonValue that remembers where
 // each value and each object key stood in the source, so a loader can point the author at the
-// exact line and column of a bad value. JsonReader walks that tree for loaders, keeps the JSON
-// path as it descends and turns every problem into a ContentError at the right place.
+// exact line and column of a bad value. JsonReader walks that tree for loaders and turns every
+// problem into a ContentError at the right place. JSON paths only appear in errors, so neither
+// the parser nor the reader builds one until an error is reported: the parser keeps the keys and
+// indices it is inside, and every value of a document knows its parent and its place there.
 
 #include "engine/io/content_error.h"
 
@@ -81,6 +83,7 @@ public:
 
 private:
     friend class JsonParser;
+    friend class JsonReader;
 
     JsonKind kind_ = JsonKind::Null;
     int line_ = 0;
@@ -91,6 +94,9 @@ private:
     std::string string_;
     std::vector<JsonValue> elements_;
     std::vector<JsonMember> members_;
+    // Set once the whole document is parsed (children move while their containers grow).
+    const JsonValue* parent_ = nullptr; ///< enclosing array or object; null at the root
+    std::uint32_t index_ = 0;           ///< element or member index in the parent
 };
 
 /// One key of an object with its value; line and column are those of the key's opening quote.
@@ -127,7 +133,9 @@ Result<JsonDocument> ParseJson(std::string_view text, std::string fileName);
 std::string_view ClosestName(std::string_view word, std::span<const std::string_view> names);
 
 /// A cursor over a JsonDocument for loaders. It names the current value by its JSON path
-/// ("subLevels[1].lineLeft.ships[0].ship") and builds ContentErrors at its position.
+/// ("subLevels[1].lineLeft.ships[0].ship") and builds ContentErrors at its position. The path is
+/// rendered only when asked for (Path(), an error): a reader holds the value it stands at or,
+/// when missing or broken, the nearest value that exists and the steps below it.
 /// Descending never fails on the spot: Field() of a missing key gives a reader that is not
 /// present (XxxOr reads then return the fallback, plain reads report the missing field), and
 /// Field()/Index() of a value of the wrong kind give a broken reader whose every read returns
@@ -143,7 +151,7 @@ public:
     /// The current value, or null when not present.
     const JsonValue* Value() const { return value_; }
     /// JSON path of the current value; empty at the root.
-    const std::string& Path() const { return path_; }
+    std::string Path() const;
     /// Key of this member when the reader came from Field() or Members(); empty otherwise.
     std::string_view Key() const { return key_; }
     /// The document's display name.
@@ -194,29 +202,47 @@ public:
     Result<std::vector<JsonReader>> Elements() const;
     /// As Elements(), but a missing array reads as empty.
     Result<std::vector<JsonReader>> ElementsOrEmpty() const;
+    /// The number of elements of the current array (read them with Index()); fails as
+    /// Elements() does.
+    Result<std::size_t> ElementCount() const;
+    /// As ElementCount(), but a missing array has none.
+    Result<std::size_t> ElementCountOrZero() const;
     /// Readers for the members of the current object, in document order (see Key()).
     Result<std::vector<JsonReader>> Members() const;
+    /// The reader of member `index` (in document order) of the current value, which must be
+    /// an object with more members than that (asserts otherwise), as Members() would give it.
+    JsonReader MemberAt(std::size_t index) const;
 
 private:
-    /// A child reader at this reader's document, anchor and path (the caller extends the path).
-    JsonReader StartChild() const;
-    /// Carries a broken or missing state into `child`, or a kind error when this value is not
-    /// `kindName`; returns true when the child can look inside this value.
-    bool ContinueChild(JsonReader& child, bool rightKind, const char* kindName) const;
+    /// The child one step (a rendered path segment) below a missing or broken reader, or below
+    /// a present value that lacks it (`rightKind`) or cannot hold it (a value of another kind).
+    JsonReader AbsentChild(std::string_view step, bool rightKind) const;
+    /// The child for member `key` that a present value does not have (`rightKind`: it is an
+    /// object).
+    JsonReader AbsentMember(std::string_view key, bool rightKind) const;
+    /// tail_ as Path() writes it.
+    std::string RenderedTail() const;
     JsonReader() = default;
+    /// The JSON path of a value of the document, from its parent links.
+    static std::string PathOfValue(const JsonValue* value);
     ContentError ErrorAt(int line, int column, std::string path, std::string message) const;
     ContentError MissingOrBrokenError() const;
     ContentError KindError(std::string_view expected) const;
 
     const JsonDocument* document_ = nullptr;
     const JsonValue* value_ = nullptr;  // null when missing or broken
-    const JsonValue* anchor_ = nullptr; // nearest existing value, for positions
-    std::string path_;
+    const JsonValue* anchor_ = nullptr; // the value, or the nearest existing ancestor
     std::string_view key_;
     int keyLine_ = 0;
     int keyColumn_ = 0;
-    std::shared_ptr<const ContentError> missing_; // the first missing link, when absent
-    std::shared_ptr<const ContentError> broken_;  // an ancestor had the wrong kind
+    // When missing or broken: the path below the anchor (".name", "[\"a b\"]", "[2]", as
+    // Path() writes them), whose first step is the first missing link, or the step into the
+    // anchor that has the wrong kind when broken. The child of a present value that lacks the
+    // member (or is no object) keeps just the bare key, rendered only if an error needs it.
+    std::string tail_;
+    std::uint32_t firstStep_ = 0; // length of that first step in tail_ (unless bareKey_)
+    bool broken_ = false;
+    bool bareKey_ = false; // tail_ is the bare key of the one step below the anchor
 };
 
 } // namespace engine

@@ -12,6 +12,12 @@ struct Registry {
     std::map<std::string, DataAssetTypeInfo, std::less<>> dataAssets;
     std::map<std::string, const FieldTable*, std::less<>> records;
     std::map<std::string, EnumTypeInfo, std::less<>> enums;
+    // Chain() and FieldChain() of registered types, filled on first use.
+    struct Chains {
+        std::vector<const ComponentTypeInfo*> infos;
+        std::vector<const FieldTable*> tables;
+    };
+    std::map<const ComponentType*, Chains> chains;
 };
 
 Registry& Types() {
@@ -129,6 +135,31 @@ std::vector<const FieldTable*> TypeRegistry::FieldChain(const ComponentType& typ
     for (const ComponentTypeInfo* info : Chain(type))
         tables.push_back(info->fields);
     return tables;
+}
+
+namespace {
+
+const Registry::Chains& RegisteredChains(const ComponentType& type) {
+    Registry& r = Types();
+    auto it = r.chains.find(&type);
+    if (it == r.chains.end()) {
+        NB_ASSERT(r.componentsByType.count(&type), "chains of a component type not registered");
+        Registry::Chains chains;
+        chains.infos = TypeRegistry::Chain(type);
+        chains.tables = TypeRegistry::FieldChain(type);
+        it = r.chains.emplace(&type, std::move(chains)).first;
+    }
+    return it->second;
+}
+
+} // namespace
+
+std::span<const FieldTable* const> TypeRegistry::RegisteredFieldChain(const ComponentType& type) {
+    return RegisteredChains(type).tables;
+}
+
+std::span<const ComponentTypeInfo* const> TypeRegistry::RegisteredChain(const ComponentType& type) {
+    return RegisteredChains(type).infos;
 }
 
 JsonOut TypeRegistry::WriteComponent(const Component& component, const WriteContext& context) {

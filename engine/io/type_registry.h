@@ -19,6 +19,7 @@
 
 #include <concepts>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -76,6 +77,11 @@ public:
     static std::vector<const FieldTable*> FieldChain(const ComponentType& type);
     /// The registrations along a type's base chain, base first (those with validators included).
     static std::vector<const ComponentTypeInfo*> Chain(const ComponentType& type);
+    /// FieldChain() and Chain() of a registered type without a copy, for readers that ask once
+    /// per component read. Kept by the registry: a registered type's bases were registered
+    /// before it, so its chains never change. Asserts that `type` is registered.
+    static std::span<const FieldTable* const> RegisteredFieldChain(const ComponentType& type);
+    static std::span<const ComponentTypeInfo* const> RegisteredChain(const ComponentType& type);
 
     /// Writes the fields of a live component (its bases' and its own), for dumps.
     static JsonOut WriteComponent(const Component& component, const WriteContext& context);

@@ -96,6 +96,13 @@ const BadDocument kBadDocuments[] = {
     {"CRLF line endings", "{\r\n\"a\": 1,\r\n\"a\": 2}", 3, 1, "", "duplicate key"},
     {"old Mac line endings", "{\r\"a\": 1,\r\"a\": 2}", 3, 1, "", "duplicate key"},
     {"byte order mark", "\xEF\xBB\xBF{\"a\" 1}", 1, 6, "", "expected ':'"},
+    {"column after a multi-byte string value", "{\"\xC3\xA9\": 1, \"q\": [1 2]}", 1, 18, "q",
+     "(expected ',' or ']')"},
+    {"columns count bytes again on the next line", "[\"\xC3\xA9\",\n 1 2]", 2, 4, "",
+     "(expected ',' or ']')"},
+    // The path of a parse error names every key and index it is inside.
+    {"error deep inside", "{\"a b\": {\"s\": [0, {\"x\": tru}]}}", 1, 25, "[\"a b\"].s[1].x",
+     "invalid literal"},
 };
 
 TEST(JsonDocumentTest, RejectsBadDocumentsWithPosition) {
@@ -353,6 +360,33 @@ TEST(JsonReaderPathTest, QuotesKeysThatAreNotPlainNames) {
     JsonReader r = JsonReader(doc.value()).Field("a.b").Field("").Field("say \"hi\"").Index(0);
     EXPECT_EQ(r.Path(), R"(["a.b"][""]["say \"hi\""][0])");
     EXPECT_EQ(r.Int().value(), 1);
+}
+
+// Below a value that is missing or of the wrong kind, the path goes on with the keys and indices
+// asked for, while the error names the first missing link or the value of the wrong kind.
+TEST(JsonReaderPathTest, KeepsThePathBelowMissingAndBrokenValues) {
+    auto doc = ParseJson("{\"list\": [1, {\"n\": \"x\"}], \"name\": \"s\"}", "x.json");
+    ASSERT_TRUE(doc.ok());
+    const JsonReader root(doc.value());
+
+    JsonReader missing = root.Field("a b").Index(2).Field("c");
+    EXPECT_EQ(missing.Path(), R"(["a b"][2].c)");
+    EXPECT_EQ(missing.Error("bad").jsonPath, R"(["a b"][2].c)");
+    auto m = missing.Int();
+    ASSERT_FALSE(m.ok());
+    EXPECT_EQ(m.error().ToString(), R"(x.json:1:1: ["a b"]: missing field "a b")");
+
+    JsonReader element = root.Field("list").Index(1).Field("n").Index(4).Field("k");
+    EXPECT_EQ(element.Path(), "list[1].n[4].k");
+    auto e = element.StringOr("fallback");
+    ASSERT_FALSE(e.ok());
+    EXPECT_EQ(e.error().ToString(), "x.json:1:20: list[1].n: expected an array, found a string");
+
+    JsonReader past = root.Field("list").Index(5).Field("n");
+    EXPECT_EQ(past.Path(), "list[5].n");
+    EXPECT_EQ(past.IntOr(3).value(), 3);
+    EXPECT_EQ(past.Int().error().ToString(),
+              "x.json:1:10: list[5]: missing element 5 (the array has 2)");
 }
 
 TEST(ClosestNameTest, SuggestsOnlyNearNames) {
