@@ -1,7 +1,8 @@
 #pragma once
 // Internal to engine/render: the off-screen image the 3D pass draws into. With multisampling it
 // is a multisampled colour + depth pair resolved into a texture; without, the texture is drawn
-// into directly. Either way `Texture()` holds the finished image after Resolve().
+// into directly. Either way `Texture()` and `ImageFramebuffer()` hold the finished image after
+// Resolve().
 
 #include "engine/render/gl_api.h"
 
@@ -25,6 +26,10 @@ public:
     void BindForDrawing() const;
     /// Makes the drawn image available in Texture() (resolves multisampling).
     void Resolve() const;
+    /// The framebuffer that holds the finished image (after Resolve()), to copy it from.
+    GLuint ImageFramebuffer() const {
+        return samples_ > 0 ? resolveFramebuffer_ : drawFramebuffer_;
+    }
     /// The finished image, linear filtered, clamped at the edges.
     GLuint Texture() const { return texture_; }
     /// Size in pixels.

@@ -83,7 +83,7 @@ struct Renderer::Impl {
     TextureId nextTexture = 1;
     GLuint whiteTexture = 0;
 
-    ShaderProgram lit, unlit, particles, ui, blit;
+    ShaderProgram lit, unlit, particles, ui, text;
     std::unordered_map<ShaderId, std::unique_ptr<ShaderProgram>> customs;
     ShaderId nextShader = 1;
     RenderTarget target;
@@ -91,11 +91,10 @@ struct Renderer::Impl {
     // multisampling): no off-screen image to copy, the costliest full-screen pass there was.
     bool direct = false;
     glm::ivec2 sceneSize{1};
-    TextCache text;
+    TextCache textCache;
     bool textReady = false;
     UiBatch uiBatch;
 
-    GLuint emptyVao = 0;
     GLuint particleVao = 0;
     GLuint particleCorners = 0;
     GLuint particleInstances = 0;
@@ -139,7 +138,7 @@ bool Renderer::Impl::BuildPrograms(std::string* error) {
     if (!particles.Build("particles", shaders::kParticleVertex, particleFragment.c_str(), error))
         return false;
     if (!ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-    if (!blit.Build("blit", shaders::kBlitVertex, shaders::kBlitFragment, error)) return false;
+    if (!text.Build("text", shaders::kUiVertex, shaders::kTextFragment, error)) return false;
     lit.DeclareColor(kBaseColorProperty);
     lit.DeclareFloat(kFlatnessProperty, 0.6f);
     lit.DeclareFloat(kEmissionProperty, 0.0f);
@@ -167,7 +166,6 @@ void Renderer::Impl::CreateParticleBuffers() {
                           reinterpret_cast<const void*>(offsetof(Particle, color)));
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
-    glGenVertexArrays(1, &emptyVao);
 }
 
 ShaderProgram& Renderer::Impl::ProgramFor(const DrawMaterial& material) {
@@ -320,19 +318,19 @@ void Renderer::Impl::Composite() {
     ClearBars();
     const glm::ivec2 size = window->Size();
     const glm::ivec4 area = GameArea();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // GL counts rows from the bottom; the area's y is from the top.
-    glViewport(area.x, size.y - area.y - area.w, area.z, area.w);
+    const int bottom = size.y - area.y - area.w;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    blit.Use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, target.Texture());
-    glUniform1i(blit.Uniform("uTexture"), 0);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++building.drawCalls;
+    // The driver's own stretch with bilinear filtering: the same picture as a textured pass
+    // over the window, for less work on a software rasteriser (measured in docs/rendering.md).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.ImageFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, area.x, bottom, area.x + area.z,
+                      bottom + area.w, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(area.x, bottom, area.z, area.w);
 }
 
 GLuint Renderer::Impl::TextureHandle(TextureId id) const {
@@ -347,7 +345,7 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Renderer::~Renderer() {
     Impl& s = *impl_;
-    s.text.Clear();
+    s.textCache.Clear();
     s.meshes.Clear();
     for (auto& [id, texture] : s.textures)
         glDeleteTextures(1, &texture.handle);
@@ -355,7 +353,6 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &s.particleCorners);
     glDeleteBuffers(1, &s.particleInstances);
     glDeleteVertexArrays(1, &s.particleVao);
-    glDeleteVertexArrays(1, &s.emptyVao);
 }
 
 std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSettings& settings,
@@ -394,7 +391,7 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
     s->uiBatch.Init();
 
     std::string fontError;
-    s->textReady = s->text.Init(settings.fontPath, settings.boldFontPath, &fontError);
+    s->textReady = s->textCache.Init(settings.fontPath, settings.boldFontPath, &fontError);
     if (!s->textReady) Log::Error("text disabled: " + fontError);
 
     if (gl::ReportErrors("renderer set-up")) {
@@ -582,7 +579,7 @@ void Renderer::EndScene() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const glm::ivec4 area = s.GameArea();
-    s.uiBatch.Begin(s.ui, glm::ivec2(area.z, area.w));
+    s.uiBatch.Begin(s.ui, s.text, glm::ivec2(area.z, area.w));
 }
 
 void Renderer::DrawRect(const ScreenRect& rect, const glm::vec4& color, const RectStyle& style) {
@@ -596,7 +593,9 @@ void Renderer::DrawText(std::string_view text, const glm::vec2& position, const 
     Impl& s = *impl_;
     NB_ASSERT(s.phase == Phase::Overlay, "DrawText before EndScene or after Present");
     if (!s.textReady) return;
-    const TextImage* image = s.text.Get(text, style.pixelSize, style.bold, style.outlineWidth);
+    const bool shadowed = style.shadowColor.w > 0.0f && style.shadowOffset != glm::vec2(0.0f);
+    const TextImage* image = s.textCache.Get(text, style.pixelSize, style.bold, style.outlineWidth,
+                                             shadowed ? style.shadowOffset : glm::vec2(0.0f));
     if (!image) return;
     const glm::vec2 size = glm::vec2(image->fillSize);
     glm::vec2 origin = position;
@@ -604,23 +603,13 @@ void Renderer::DrawText(std::string_view text, const glm::vec2& position, const 
     if (style.align == TextAlign::Right) origin.x -= size.x;
     if (style.valign == TextVAlign::Middle) origin.y -= size.y * 0.5f;
     if (style.valign == TextVAlign::Bottom) origin.y -= size.y;
-    origin = glm::round(origin); // whole pixels keep the glyphs sharp
-    const glm::vec4 fullUv{0.0f, 0.0f, 1.0f, 1.0f};
-    auto place = [&](GLuint texture, glm::vec2 at, glm::ivec2 sz, const glm::vec4& color) {
-        s.uiBatch.AddRect(texture, {at.x, at.y, static_cast<float>(sz.x), static_cast<float>(sz.y)},
-                          color, fullUv, 0.0f);
-    };
-    const float outline = static_cast<float>(image->outlineWidth);
-    if (style.shadowColor.w > 0.0f && style.shadowOffset != glm::vec2(0.0f)) {
-        if (image->outline)
-            place(image->outline, origin - outline + style.shadowOffset, image->outlineSize,
-                  style.shadowColor);
-        else
-            place(image->fill, origin + style.shadowOffset, image->fillSize, style.shadowColor);
-    }
-    if (image->outline)
-        place(image->outline, origin - outline, image->outlineSize, style.outlineColor);
-    place(image->fill, origin, image->fillSize, style.color);
+    origin = glm::round(origin);     // whole pixels keep the glyphs sharp
+    if (image->texture == 0) return; // blank text: nothing to draw
+    const glm::vec2 at = origin + glm::vec2(image->origin);
+    s.uiBatch.AddText(
+        image->texture,
+        {at.x, at.y, static_cast<float>(image->size.x), static_cast<float>(image->size.y)},
+        style.color, style.outlineColor, style.shadowColor);
 }
 
 void Renderer::DrawText(std::string_view text, const glm::vec2& position, int pixelSize,
@@ -633,7 +622,7 @@ void Renderer::DrawText(std::string_view text, const glm::vec2& position, int pi
 }
 
 glm::vec2 Renderer::MeasureText(std::string_view text, int pixelSize, bool bold) {
-    return glm::vec2(impl_->text.Measure(text, pixelSize, bold));
+    return glm::vec2(impl_->textCache.Measure(text, pixelSize, bold));
 }
 
 bool Renderer::ReadPixels(ImageRgba8* image) {
@@ -684,7 +673,7 @@ void Renderer::Present() {
     NB_ASSERT(s.phase == Phase::Overlay, "Present without EndScene");
     s.uiBatch.Flush();
     s.building.drawCalls += s.uiBatch.TakeDrawCount();
-    s.text.EndFrame();
+    s.textCache.EndFrame();
     gl::ReportErrors("the frame");
     s.window->SwapBuffers();
     s.stats = s.building;

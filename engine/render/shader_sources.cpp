@@ -168,22 +168,33 @@ void main() {
 }
 )";
 
-// Scales the off-screen 3D image onto the window with one triangle that covers the screen.
-const char* const kBlitVertex = R"(#version 300 es
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* const kBlitFragment = R"(#version 300 es
+// A label in one quad: the texture holds the coverage of its fill (red), outline (green) and
+// drop shadow (blue), drawn one texel a pixel. The layers are laid over one another here as
+// three blended quads would lay them (shadow, then outline, then fill), and the result is
+// blended once: the same picture for a third of the blended pixels.
+const char* const kTextFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
+in vec4 vColor;
 uniform sampler2D uTexture;
+uniform vec4 uOutlineColor;
+uniform vec4 uShadowColor;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
+void main() {
+    vec3 coverage = texture(uTexture, vUv).rgb;
+    float shadow = coverage.b * uShadowColor.a;
+    float outline = coverage.g * uOutlineColor.a;
+    float fill = coverage.r * vColor.a;
+    // Premultiplied colour and alpha of the stack, then back to the straight colour the blend
+    // function expects.
+    vec3 c = uShadowColor.rgb * shadow;
+    float a = shadow;
+    c = uOutlineColor.rgb * outline + c * (1.0 - outline);
+    a = outline + a * (1.0 - outline);
+    c = vColor.rgb * fill + c * (1.0 - fill);
+    a = fill + a * (1.0 - fill);
+    fragColor = vec4(c / max(a, 1.0 / 1024.0), a);
+}
 )";
 
 std::string WithVignette(const char* source) {

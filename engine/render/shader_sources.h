@@ -17,8 +17,7 @@ extern const char* const kUnlitFragment;    ///< "_BaseColor" only
 extern const char* const kParticleVertex;   ///< instanced camera-facing quads
 extern const char* const kParticleFragment; ///< round soft-edged sprites
 extern const char* const kUiVertex;         ///< screen-pixel quads
-extern const char* const kUiFragment;       ///< textured / rounded rects and text
-extern const char* const kBlitVertex;       ///< full-screen triangle
-extern const char* const kBlitFragment;     ///< the scaled 3D image
+extern const char* const kUiFragment;       ///< textured / rounded rects
+extern const char* const kTextFragment;     ///< a label's baked layers and their colours
 
 } // namespace engine::shaders

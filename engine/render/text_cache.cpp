@@ -6,6 +6,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace engine {
 namespace {
@@ -13,34 +15,145 @@ namespace {
 constexpr int kMinPixelSize = 4;
 constexpr int kMaxPixelSize = 512;
 
-// Uploads an SDL surface as an RGBA8 texture; the surface is converted to byte order R, G, B, A.
-GLuint UploadSurface(SDL_Surface* surface, glm::ivec2* size) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
-    if (!rgba) return 0;
+// The coverage (alpha) of a blended SDL_ttf surface; its colour is the white it was drawn in.
+bool ReadCoverage(SDL_Surface* surface, CoverageImage* image) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    image->size = {rgba->w, rgba->h};
+    image->pixels.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+    const auto* bytes = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            image->pixels[static_cast<std::size_t>(y * rgba->w + x)] =
+                bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch) +
+                      static_cast<std::size_t>(x) * 4 + 3];
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+// The layers are drawn one texel to one pixel at whole-pixel positions, so nearest sampling
+// reads exactly what bilinear would, for less work.
+GLuint UploadLayers(const TextLayers& layers) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layers.size.x, layers.size.y, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, layers.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    *size = {rgba->w, rgba->h};
-    SDL_FreeSurface(rgba);
     return texture;
 }
 
 void FreeImage(TextImage& image) {
-    if (image.fill) glDeleteTextures(1, &image.fill);
-    if (image.outline) glDeleteTextures(1, &image.outline);
+    if (image.texture) glDeleteTextures(1, &image.texture);
     image = {};
 }
 
+std::uint8_t At(const CoverageImage& image, int x, int y) {
+    x = std::clamp(x, 0, image.size.x - 1); // a texture fetch clamps to the edge
+    y = std::clamp(y, 0, image.size.y - 1);
+    return image.pixels[static_cast<std::size_t>(y * image.size.x + x)];
+}
+
 } // namespace
+
+TextLayers ComposeTextLayers(const CoverageImage& fill, const CoverageImage& outline,
+                             int outlineWidth, glm::vec2 shadowOffset) {
+    const bool outlined = outline.size.x > 0 && outline.size.y > 0;
+    const CoverageImage& shadowSource = outlined ? outline : fill;
+    const glm::vec2 sourceAt = outlined ? glm::vec2(-outlineWidth) : glm::vec2(0.0f);
+    const bool shadowed = shadowOffset != glm::vec2(0.0f) && shadowSource.size.x > 0;
+    const glm::vec2 shadowAt = sourceAt + shadowOffset;
+
+    // The box every layer fits in, in pixels from the fill's top-left.
+    glm::ivec2 lo{0}, hi = fill.size;
+    if (outlined) {
+        lo = glm::min(lo, glm::ivec2(-outlineWidth));
+        hi = glm::max(hi, glm::ivec2(-outlineWidth) + outline.size);
+    }
+    if (shadowed) {
+        lo = glm::min(lo, glm::ivec2(glm::floor(shadowAt)));
+        hi = glm::max(hi, glm::ivec2(glm::ceil(shadowAt + glm::vec2(shadowSource.size))));
+    }
+    const glm::ivec2 size = hi - lo;
+    std::vector<std::uint8_t> canvas(
+        static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
+    auto put = [&](glm::ivec2 p, int channel, std::uint8_t value) {
+        const glm::ivec2 c = p - lo;
+        canvas[(static_cast<std::size_t>(c.y) * static_cast<std::size_t>(size.x) +
+                static_cast<std::size_t>(c.x)) *
+                   4 +
+               static_cast<std::size_t>(channel)] = value;
+    };
+    for (int y = 0; y < fill.size.y; ++y)
+        for (int x = 0; x < fill.size.x; ++x)
+            put({x, y}, 0, fill.pixels[static_cast<std::size_t>(y * fill.size.x + x)]);
+    if (outlined)
+        for (int y = 0; y < outline.size.y; ++y)
+            for (int x = 0; x < outline.size.x; ++x)
+                put({x - outlineWidth, y - outlineWidth}, 1,
+                    outline.pixels[static_cast<std::size_t>(y * outline.size.x + x)]);
+    if (shadowed) {
+        // What a bilinear fetch gives the pixels whose centres the moved quad covers: the
+        // sample point, in texels, is the centre's distance from the quad's corner.
+        for (int y = lo.y; y < hi.y; ++y) {
+            const float ty = static_cast<float>(y) + 0.5f - shadowAt.y;
+            if (ty < 0.0f || ty >= static_cast<float>(shadowSource.size.y)) continue;
+            const float sy = ty - 0.5f;
+            const int y0 = static_cast<int>(std::floor(sy));
+            const float fy = sy - static_cast<float>(y0);
+            for (int x = lo.x; x < hi.x; ++x) {
+                const float tx = static_cast<float>(x) + 0.5f - shadowAt.x;
+                if (tx < 0.0f || tx >= static_cast<float>(shadowSource.size.x)) continue;
+                const float sx = tx - 0.5f;
+                const int x0 = static_cast<int>(std::floor(sx));
+                const float fx = sx - static_cast<float>(x0);
+                const float top = glm::mix(static_cast<float>(At(shadowSource, x0, y0)),
+                                           static_cast<float>(At(shadowSource, x0 + 1, y0)), fx);
+                const float bottom =
+                    glm::mix(static_cast<float>(At(shadowSource, x0, y0 + 1)),
+                             static_cast<float>(At(shadowSource, x0 + 1, y0 + 1)), fx);
+                put({x, y}, 2, static_cast<std::uint8_t>(std::lround(glm::mix(top, bottom, fy))));
+            }
+        }
+    }
+
+    // Crop to what is covered: the pixels drawn are what a software rasteriser pays for.
+    glm::ivec2 used0{size}, used1{-1};
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) +
+                                   static_cast<std::size_t>(x)) *
+                                  4;
+            if (canvas[i] | canvas[i + 1] | canvas[i + 2]) {
+                used0 = glm::min(used0, glm::ivec2(x, y));
+                used1 = glm::max(used1, glm::ivec2(x, y));
+            }
+        }
+    TextLayers layers;
+    if (used1.x < 0) return layers; // nothing visible (blank text)
+    layers.size = used1 - used0 + 1;
+    layers.offset = lo + used0;
+    layers.rgba.resize(static_cast<std::size_t>(layers.size.x) *
+                       static_cast<std::size_t>(layers.size.y) * 4);
+    for (int y = 0; y < layers.size.y; ++y) {
+        const auto from =
+            canvas.begin() + static_cast<std::ptrdiff_t>(((static_cast<std::size_t>(used0.y + y) *
+                                                           static_cast<std::size_t>(size.x)) +
+                                                          static_cast<std::size_t>(used0.x)) *
+                                                         4);
+        std::copy(from, from + layers.size.x * 4,
+                  layers.rgba.begin() +
+                      static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) *
+                                                  static_cast<std::size_t>(layers.size.x) * 4));
+    }
+    for (std::size_t i = 3; i < layers.rgba.size(); i += 4)
+        layers.rgba[i] = 255;
+    return layers;
+}
 
 TextCache::~TextCache() {
     Clear();
@@ -79,41 +192,52 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold, int outlineWidth) {
     return font;
 }
 
-const TextImage* TextCache::Get(std::string_view text, int pixelSize, bool bold, int outlineWidth) {
+bool TextCache::Render(const std::string& text, int pixelSize, bool bold, int outlineWidth,
+                       CoverageImage* image) {
+    TTF_Font* font = Font(pixelSize, bold, outlineWidth);
+    if (!font) return false;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    if (!surface) return false;
+    const bool read = ReadCoverage(surface, image);
+    SDL_FreeSurface(surface);
+    return read;
+}
+
+const TextImage* TextCache::Get(std::string_view text, int pixelSize, bool bold, int outlineWidth,
+                                glm::vec2 shadowOffset) {
     if (!ready_ || text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     outlineWidth = std::clamp(outlineWidth, 0, pixelSize / 2);
-    Key key{std::string(text), pixelSize, bold, outlineWidth};
+    // Sixty-fourths of a pixel: finer than a bilinear fetch resolves, and a bounded key.
+    const glm::vec2 limit(static_cast<float>(kMaxPixelSize));
+    const glm::ivec2 shadow(glm::round(glm::clamp(shadowOffset, -limit, limit) * 64.0f));
+    Key key{std::string(text), pixelSize, bold, outlineWidth, shadow.x, shadow.y};
     if (auto it = images_.find(key); it != images_.end()) {
         it->second.lastUsedFrame = frame_;
-        return it->second.fill ? &it->second : nullptr; // a remembered failure draws nothing
+        return it->second.fillSize.x > 0 ? &it->second : nullptr; // a remembered failure
     }
     TextImage image;
-    image.outlineWidth = outlineWidth;
-    const SDL_Color white{255, 255, 255, 255};
     const std::string& s = std::get<0>(key);
-    if (TTF_Font* font = Font(pixelSize, bold, 0)) {
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, s.c_str(), white)) {
-            image.fill = UploadSurface(surface, &image.fillSize);
-            SDL_FreeSurface(surface);
-        }
-    }
-    if (image.fill && outlineWidth > 0) {
-        if (TTF_Font* font = Font(pixelSize, bold, outlineWidth)) {
-            if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, s.c_str(), white)) {
-                image.outline = UploadSurface(surface, &image.outlineSize);
-                SDL_FreeSurface(surface);
-            }
-        }
-    }
-    if (!image.fill) {
-        Log::Warning("cannot render text \"" + s + "\": " + TTF_GetError());
-        FreeImage(image);
+    CoverageImage fill, outline;
+    const bool rendered = Render(s, pixelSize, bold, 0, &fill);
+    // Without its outline the text still reads: draw the fill (and its shadow) alone.
+    if (rendered && outlineWidth > 0 && !Render(s, pixelSize, bold, outlineWidth, &outline))
+        outline = {};
+    if (rendered) {
+        const TextLayers layers =
+            ComposeTextLayers(fill, outline, outlineWidth, glm::vec2(shadow) / 64.0f);
+        image.fillSize = fill.size;
+        image.origin = layers.offset;
+        image.size = layers.size;
+        if (layers.size.x > 0) image.texture = UploadLayers(layers);
+    } else {
         // Remember the failure so a bad string is not retried (and logged) every frame.
+        Log::Warning("cannot render text \"" + s + "\": " + TTF_GetError());
     }
     image.lastUsedFrame = frame_;
     auto [it, inserted] = images_.emplace(std::move(key), image);
-    return it->second.fill ? &it->second : nullptr;
+    return it->second.fillSize.x > 0 ? &it->second : nullptr;
 }
 
 glm::ivec2 TextCache::Measure(std::string_view text, int pixelSize, bool bold) {

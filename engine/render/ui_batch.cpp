@@ -52,8 +52,10 @@ void UiBatch::Init() {
     glBindVertexArray(0);
 }
 
-void UiBatch::Begin(ShaderProgram& program, glm::ivec2 screenSize) {
-    program_ = &program;
+void UiBatch::Begin(ShaderProgram& rects, ShaderProgram& text, glm::ivec2 screenSize) {
+    rectProgram_ = &rects;
+    textProgram_ = &text;
+    program_ = &rects;
     screenSize_ = screenSize;
     vertices_.clear();
     texture_ = 0;
@@ -61,10 +63,29 @@ void UiBatch::Begin(ShaderProgram& program, glm::ivec2 screenSize) {
 
 void UiBatch::AddRect(GLuint texture, const ScreenRect& rect, const glm::vec4& color,
                       const glm::vec4& uv, float cornerRadius) {
-    if (texture != texture_ || vertices_.size() / 4 >= kMaxQuads) {
+    if (texture != texture_ || program_ != rectProgram_ || vertices_.size() / 4 >= kMaxQuads) {
         Flush();
         texture_ = texture;
+        program_ = rectProgram_;
     }
+    AddQuad(rect, color, uv, cornerRadius);
+}
+
+void UiBatch::AddText(GLuint texture, const ScreenRect& rect, const glm::vec4& fillColor,
+                      const glm::vec4& outlineColor, const glm::vec4& shadowColor) {
+    if (texture != texture_ || program_ != textProgram_ || outlineColor != outlineColor_ ||
+        shadowColor != shadowColor_ || vertices_.size() / 4 >= kMaxQuads) {
+        Flush();
+        texture_ = texture;
+        program_ = textProgram_;
+        outlineColor_ = outlineColor;
+        shadowColor_ = shadowColor;
+    }
+    AddQuad(rect, fillColor, {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f);
+}
+
+void UiBatch::AddQuad(const ScreenRect& rect, const glm::vec4& color, const glm::vec4& uv,
+                      float cornerRadius) {
     const glm::vec2 half{rect.width * 0.5f, rect.height * 0.5f};
     const float radius = std::clamp(cornerRadius, 0.0f, std::min(half.x, half.y));
     const glm::vec3 shape{half, radius};
@@ -97,6 +118,10 @@ void UiBatch::Flush() {
     glUniform2f(program_->Uniform("uScreenSize"), static_cast<float>(screenSize_.x),
                 static_cast<float>(screenSize_.y));
     glUniform1i(program_->Uniform("uTexture"), 0);
+    if (program_ == textProgram_) {
+        glUniform4fv(program_->Uniform("uOutlineColor"), 1, &outlineColor_.x);
+        glUniform4fv(program_->Uniform("uShadowColor"), 1, &shadowColor_.x);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
