@@ -37,6 +37,11 @@ class JsonValue {
 public:
     /// A null value with no position.
     JsonValue() = default;
+    // Values are not copied: a copy's children would still name the original as their parent.
+    JsonValue(const JsonValue&) = delete;
+    JsonValue& operator=(const JsonValue&) = delete;
+    JsonValue(JsonValue&&) noexcept = default;
+    JsonValue& operator=(JsonValue&&) noexcept = default;
 
     /// The kind of this value.
     JsonKind Kind() const { return kind_; }
