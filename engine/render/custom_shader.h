@@ -21,7 +21,9 @@ namespace engine {
 /// The two stages of a program.
 enum class ShaderStage { Vertex, Fragment };
 
-/// Uniforms the renderer sets itself on every program; a material never supplies them.
+/// Uniforms the renderer sets itself on every program; a material never supplies them. Either
+/// stage may read them: uVignetteArea, for one, is (the scene's origin in the window's pixels,
+/// 1 / the scene's size in pixels), which a vertex stage can use to work in screen pixels.
 inline constexpr std::array<std::string_view, 12> kEngineUniforms = {
     "uModel",      "uNormalMatrix",  "uViewProj", "uCameraPos", "uLightDir", "uLightColor",
     "uAmbientSky", "uAmbientGround", "uFogColor", "uFogRange",  "uVignette", "uVignetteArea"};

@@ -219,6 +219,30 @@ MeshData BuildPlane(int subdivisions) {
     return mesh;
 }
 
+MeshData BuildFacetedPlane(int subdivisions) {
+    NB_ASSERT(subdivisions >= 1, "a plane needs at least one subdivision");
+    MeshData mesh;
+    const auto fn = static_cast<float>(subdivisions);
+    auto corner = [fn](int i, int j) {
+        return glm::vec2{static_cast<float>(i) / fn, static_cast<float>(j) / fn};
+    };
+    // The same triangles as BuildPlane, in the same winding, each on three vertices of its own.
+    auto triangle = [&mesh](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+        const glm::vec2 centre = (a + b + c) / 3.0f;
+        const auto first = static_cast<std::uint32_t>(mesh.positions.size());
+        for (const glm::vec2 uv : {a, b, c})
+            AddVertex(mesh, {uv.x - 0.5f, 0.0f, uv.y - 0.5f}, {0, 1, 0}, centre);
+        AddTriangle(mesh, first, first + 1, first + 2);
+    };
+    for (int j = 0; j < subdivisions; ++j) {
+        for (int i = 0; i < subdivisions; ++i) {
+            triangle(corner(i, j), corner(i, j + 1), corner(i + 1, j + 1));
+            triangle(corner(i, j), corner(i + 1, j + 1), corner(i + 1, j));
+        }
+    }
+    return mesh;
+}
+
 MeshData BuildRing(int segments, float innerRadius) {
     NB_ASSERT(segments >= 3, "a ring needs at least 3 segments");
     NB_ASSERT(innerRadius > 0.0f && innerRadius < 0.5f, "ring inner radius must be in (0, 0.5)");

@@ -67,6 +67,12 @@ MeshData BuildCone(int segments = 16);
 /// Flat square 1 x 1 in XZ at y = 0 facing +Y, split into `subdivisions` >= 1 quads a side; UV u
 /// runs with +X and v with +Z.
 MeshData BuildPlane(int subdivisions = 1);
+/// The plane of BuildPlane(`subdivisions`) with no vertex shared between triangles: each
+/// triangle has three vertices of its own, and all three carry the UV of the triangle's centre.
+/// A shader that displaces the surface can then work out one value a triangle in its vertex stage
+/// (a facet's normal, say) and pass it on, each vertex computing the same; the UVs do not run
+/// across a triangle, so the mesh is not for texturing.
+MeshData BuildFacetedPlane(int subdivisions = 1);
 /// Flat annulus in XZ at y = 0 facing +Y: outer radius 0.5, `innerRadius` in [0, 0.5).
 MeshData BuildRing(int segments = 32, float innerRadius = 0.35f);
 /// The builder's default form of a primitive kind.

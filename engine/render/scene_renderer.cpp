@@ -264,7 +264,7 @@ MeshId SceneRenderer::MeshFor(const Mesh& mesh) {
         custom = segments;
         break;
     case MeshPrimitive::Plane:
-        custom = subdivisions > 1;
+        custom = subdivisions > 1 || !mesh.smooth;
         break;
     case MeshPrimitive::Ring:
         custom = segments || inner >= 0;
@@ -295,7 +295,9 @@ MeshId SceneRenderer::MeshFor(const Mesh& mesh) {
         data = BuildCone(segments ? segments : 16);
         break;
     case MeshPrimitive::Plane:
-        data = BuildPlane(subdivisions);
+        // Not smooth: every triangle on vertices of its own, for a shader that shades each flat.
+        data = mesh.smooth ? BuildPlane(subdivisions)
+                           : BuildFacetedPlane(subdivisions ? subdivisions : 1);
         break;
     case MeshPrimitive::Ring:
         data = BuildRing(segments ? segments : 32, inner >= 0 ? inner : 0.35f);

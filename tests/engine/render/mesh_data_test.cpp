@@ -130,8 +130,42 @@ INSTANTIATE_TEST_SUITE_P(
         PrimitiveCase{
             "Cone", [] { return BuildCone(12); }, 38, 24, true, {1, 1, 1}, kCylinderVolume / 3.0f},
         PrimitiveCase{"Plane", [] { return BuildPlane(4); }, 25, 32, false, {1, 0, 1}, 0.0f},
+        PrimitiveCase{
+            "FacetedPlane", [] { return BuildFacetedPlane(4); }, 96, 32, false, {1, 0, 1}, 0.0f},
         PrimitiveCase{"Ring", [] { return BuildRing(16, 0.3f); }, 32, 32, false, {1, 0, 1}, 0.0f}),
     [](const ::testing::TestParamInfo<PrimitiveCase>& info) { return info.param.name; });
+
+// The faceted plane is the plane's surface with every triangle on vertices of its own, and each
+// vertex names its triangle's centre, so a shader's per-triangle values agree across the triangle.
+TEST(MeshData, FacetedPlaneIsThePlaneWithTrianglesApartAndTheirCentresAsUvs) {
+    for (int n : {1, 3, 64}) {
+        SCOPED_TRACE(n);
+        const MeshData plane = BuildPlane(n);
+        const MeshData faceted = BuildFacetedPlane(n);
+        ASSERT_TRUE(faceted.IsValid());
+        ASSERT_EQ(faceted.TriangleCount(), plane.TriangleCount());
+        ASSERT_EQ(faceted.VertexCount(), faceted.indices.size());
+
+        std::map<std::uint32_t, int> uses;
+        for (std::size_t t = 0; t < faceted.TriangleCount(); ++t) {
+            glm::vec3 centre{0.0f};
+            for (int k = 0; k < 3; ++k) {
+                // The same corners in the same order: the winding, and so the culling, holds.
+                ASSERT_EQ(Weld(Corner(faceted, t, k)), Weld(Corner(plane, t, k)))
+                    << "triangle " << t;
+                centre += Corner(faceted, t, k) / 3.0f;
+                ++uses[faceted.indices[t * 3 + k]];
+            }
+            for (int k = 0; k < 3; ++k) {
+                const glm::vec2 uv = faceted.uvs[faceted.indices[t * 3 + k]];
+                ASSERT_NEAR(uv.x - 0.5f, centre.x, 1e-5f) << "triangle " << t;
+                ASSERT_NEAR(uv.y - 0.5f, centre.z, 1e-5f) << "triangle " << t;
+            }
+        }
+        for (const auto& [vertex, count] : uses)
+            ASSERT_EQ(count, 1) << "vertex " << vertex << " is shared";
+    }
+}
 
 TEST(MeshData, EveryPrimitiveKindBuildsAValidMesh) {
     for (PrimitiveKind kind : {PrimitiveKind::Box, PrimitiveKind::Cylinder, PrimitiveKind::Sphere,
