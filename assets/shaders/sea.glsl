@@ -8,7 +8,10 @@
 // centre) and with it everything that is one value a facet or varies smoothly across it: the
 // light, the fresnel haze, the glint's angle, the fog, the broad foam-patch noise and how wide a
 // foam line must be drawn to stay a line on screen. The fragment stage is left with the two fine
-// noise layers and a few multiply-adds; whole powers are multiplications.
+// noise layers and a few multiply-adds; whole powers are multiplications. The fragment stage reads
+// no uniform: the palette and the light colours arrive as flat outputs of the vertex stage (a
+// software rasteriser gathers a fragment stage's uniforms anew for every pixel), and the two
+// layers' coordinates, affine in the pattern position, as ordinary outputs.
 //
 // Material floats: Vector1_10DBD072 (scroll distance in pattern tiles; the pattern moves toward
 // -Z as it grows, driven by the Water component), _TileSize (world units one pattern tile
@@ -17,10 +20,6 @@
 // colour is what the fallback shader shows if this file does not build).
 
 precision highp float;
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-uniform float Vector1_10DBD072;
-uniform vec4 _FoamColor;
 
 // Value noise on a unit lattice. A corner c's hash is fract(x * y), (x, y) = a + dot(a, a + 34.23)
 // with a = fract(c * (127.1, 311.7)). The four corners of a cell take one of two values of a an
@@ -45,18 +44,33 @@ float Noise(vec2 p) {
 #ifdef VERTEX
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aCentre; // the centre of this vertex's triangle, in plane UV
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float Vector1_10DBD072;
+uniform vec4 _FoamColor;
 uniform mat4 uModel;
 uniform float _TileSize;
 uniform float _WaveHeight;
 uniform vec3 uLightDir;
 uniform vec2 uFogRange;
 uniform vec4 uVignetteArea; // zw: 1 / the picture's size in pixels
-out vec2 vPattern;
+uniform vec4 _BaseColor;
+uniform vec4 _DeepColor;
+uniform vec4 _ShallowColor;
+uniform vec3 uLightColor;
+uniform vec3 uFogColor;
+out vec4 vLayers; // xy: the first fine layer's lattice position, zw: the second's
 out vec4 vFoam;  // x: the swell's shift of the foam band, y: the streaks' strength,
                  // z: the crest foam's strength, w: the colour ramp's offset
 out float vBandScale; // 1 / the width over which a foam line fades out
 out vec4 vShade; // x: light on the body colour, y: light on the foam, z: the haze's share,
                  // w: the glint's cosine, scaled so its 90th power carries the glint's strength
+flat out vec3 vDeepColor;
+flat out vec3 vShallowColor;
+flat out vec3 vFoamColor;
+flat out vec3 vLightColor;
+flat out vec3 vFogColor;
+flat out float vAlpha;
 
 float Swell(vec2 p) {
     return sin(p.y * 6.2832 + p.x * 1.7) * 0.6 + sin(p.y * 9.4248 - p.x * 4.1 + 1.3) * 0.4;
@@ -71,7 +85,17 @@ void main() {
     world.y += swell * _WaveHeight;
     vec4 clip = uViewProj * world;
     gl_Position = clip;
-    vPattern = p;
+    // Layer one scrolls with the pattern; layer two is finer, turned and a little faster, so the
+    // two slide over each other. Features are stretched across the flow so they read as wave
+    // lines rather than ripples.
+    vLayers.xy = p * vec2(2.2, 4.5);
+    vLayers.zw = mat2(4.4, -3.3, 3.3, 4.4) * p + vec2(0.0, Vector1_10DBD072 * 0.7);
+    vDeepColor = _DeepColor.rgb;
+    vShallowColor = _ShallowColor.rgb;
+    vFoamColor = _FoamColor.rgb;
+    vLightColor = uLightColor;
+    vFogColor = uFogColor;
+    vAlpha = _BaseColor.a;
 
     // The facet: the swell's slope at the triangle's centre, the same for its three vertices.
     vec2 c = (uModel * vec4(aCentre.x - 0.5, 0.0, aCentre.y - 0.5, 1.0)).xz * toPattern + scroll;
@@ -118,26 +142,24 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
-in vec2 vPattern;
+in vec4 vLayers;
 in vec4 vFoam;
 in float vBandScale;
 in vec4 vShade;
-uniform vec4 _BaseColor;
-uniform vec4 _DeepColor;
-uniform vec4 _ShallowColor;
-uniform vec3 uLightColor;
-uniform vec3 uFogColor;
+flat in vec3 vDeepColor;
+flat in vec3 vShallowColor;
+flat in vec3 vFoamColor;
+flat in vec3 vLightColor;
+flat in vec3 vFogColor;
+flat in float vAlpha;
 out vec4 fragColor;
 
 void main() {
-    // Layer one scrolls with the pattern; layer two is finer, turned and a little faster, so the
-    // two slide over each other. Features are stretched across the flow so they read as wave
-    // lines rather than ripples. The broad layer (in vFoam) decides where foam may form at all.
-    float n1 = Noise(vPattern * vec2(2.2, 4.5));
-    vec2 r = mat2(4.4, -3.3, 3.3, 4.4) * vPattern + vec2(0.0, Vector1_10DBD072 * 0.7);
-    float n2 = Noise(r);
+    // The two fine layers; the broad layer (in vFoam) decides where foam may form at all.
+    float n1 = Noise(vLayers.xy);
+    float n2 = Noise(vLayers.zw);
 
-    vec3 color = mix(_DeepColor.rgb, _ShallowColor.rgb,
+    vec3 color = mix(vDeepColor, vShallowColor,
                      smoothstep(0.3, 0.8, n1 * 0.3375 + n2 * 0.1875 + vFoam.w));
 
     // Foam: thin bright lines where the two layers cross a band, only in patches, and caps on
@@ -145,7 +167,7 @@ void main() {
     float t = clamp((abs(n1 - n2 + vFoam.x) - 0.012) * vBandScale, 0.0, 1.0);
     float streak = 1.0 - t * t * (3.0 - 2.0 * t);
     float foam = clamp(streak * vFoam.y + vFoam.z * smoothstep(0.4, 0.7, n1), 0.0, 1.0);
-    color = mix(color * vShade.x, _FoamColor.rgb * vShade.y, foam) + uFogColor * vShade.z;
+    color = mix(color * vShade.x, vFoamColor * vShade.y, foam) + vFogColor * vShade.z;
 
     float s2 = vShade.w * vShade.w; // ^2
     float s8 = s2 * s2;
@@ -153,8 +175,8 @@ void main() {
     float s16 = s8 * s8;
     float s64 = s16 * s16;
     s64 *= s64;                     // ^64
-    color += uLightColor * (s64 * s16 * s8 * s2); // ^90
+    color += vLightColor * (s64 * s16 * s8 * s2); // ^90
 
-    fragColor = vec4(ApplyVignette(color), _BaseColor.a);
+    fragColor = vec4(ApplyVignette(color), vAlpha);
 }
 #endif

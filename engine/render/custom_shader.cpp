@@ -11,6 +11,13 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+// The vertex stage's entry point: the file's own main(), renamed, then the vignette's output.
+constexpr std::string_view kVertexMain = "#undef main\n"
+                                         "void main() {\n"
+                                         "    ProgramVertexMain();\n"
+                                         "    vEngineVignette = uVignetteMap;\n"
+                                         "}\n";
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front()))
         s.remove_prefix(1);
@@ -45,6 +52,8 @@ std::string ComposeStageSource(std::string_view fileText, ShaderStage stage, std
     std::string out = "#version 300 es\n";
     if (stage == ShaderStage::Vertex) {
         out += "#define VERTEX 1\n";
+        out += shaders::kVignetteVertex;
+        out += "#define main ProgramVertexMain\n";
     } else {
         out += "#define FRAGMENT 1\n";
         out += shaders::kVignetteFunction;
@@ -53,6 +62,7 @@ std::string ComposeStageSource(std::string_view fileText, ShaderStage stage, std
     out += "#line 1\n";
     out += fileText;
     if (out.back() != '\n') out += '\n';
+    if (stage == ShaderStage::Vertex) out += kVertexMain;
     return out;
 }
 

@@ -133,9 +133,11 @@ bool Renderer::Impl::BuildPrograms(std::string* error) {
     const std::string litFragment = shaders::WithVignette(shaders::kLitFragment);
     const std::string unlitFragment = shaders::WithVignette(shaders::kUnlitFragment);
     const std::string particleFragment = shaders::WithVignette(shaders::kParticleFragment);
-    if (!lit.Build("lit", shaders::kMeshVertex, litFragment.c_str(), error)) return false;
-    if (!unlit.Build("unlit", shaders::kMeshVertex, unlitFragment.c_str(), error)) return false;
-    if (!particles.Build("particles", shaders::kParticleVertex, particleFragment.c_str(), error))
+    const std::string meshVertex = shaders::WithVignetteOutput(shaders::kMeshVertex);
+    const std::string particleVertex = shaders::WithVignetteOutput(shaders::kParticleVertex);
+    if (!lit.Build("lit", meshVertex.c_str(), litFragment.c_str(), error)) return false;
+    if (!unlit.Build("unlit", meshVertex.c_str(), unlitFragment.c_str(), error)) return false;
+    if (!particles.Build("particles", particleVertex.c_str(), particleFragment.c_str(), error))
         return false;
     if (!ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
     if (!text.Build("text", shaders::kUiVertex, shaders::kTextFragment, error)) return false;
@@ -202,9 +204,17 @@ void Renderer::Impl::SetVignetteUniforms(ShaderProgram& program) {
     const glm::ivec4 area = GameArea();
     const glm::vec2 origin =
         direct ? glm::vec2(area.x, window->Size().y - area.y - area.w) : glm::vec2(0.0f);
-    glUniform4f(program.Uniform("uVignetteArea"), origin.x, origin.y, 1.0f / sceneSize.x,
-                1.0f / sceneSize.y);
-    glUniform1f(program.Uniform("uVignette"), settings.vignette);
+    const glm::vec2 perPixel = 1.0f / glm::vec2(sceneSize);
+    glUniform4f(program.Uniform("uVignetteArea"), origin.x, origin.y, perPixel.x, perPixel.y);
+    const float strength = std::max(settings.vignette, 0.0f);
+    glUniform1f(program.Uniform("uVignette"), strength);
+    // ApplyVignette takes 1.6 * strength * |d|^2 away, d the pixel's offset from the picture's
+    // centre over the picture's size: d = position * perPixel - (origin * perPixel + 0.5),
+    // scaled by the square root so that its squared length carries the factor.
+    const float k = std::sqrt(1.6f * strength);
+    const glm::vec2 offset = (origin * perPixel + 0.5f) * k;
+    glUniform4f(program.Uniform("uVignetteMap"), perPixel.x * k, perPixel.y * k, offset.x,
+                offset.y);
 }
 
 void Renderer::Impl::DrawMeshCommand(const MeshCommand& command, ShaderProgram*& current) {

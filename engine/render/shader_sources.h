@@ -6,10 +6,16 @@
 namespace engine::shaders {
 
 /// Fragment-stage GLSL that every 3D fragment shader gets after its version line:
-/// `vec3 ApplyVignette(vec3 color)` darkens toward the corners (uniforms uVignette, uVignetteArea).
+/// `vec3 ApplyVignette(vec3 color)` darkens toward the corners, from the flat input
+/// vEngineVignette.
 extern const char* const kVignetteFunction;
+/// Vertex-stage GLSL that goes with it: the uniform uVignetteMap and the flat output
+/// vEngineVignette, which the vertex stage's main() sets to uVignetteMap.
+extern const char* const kVignetteVertex;
 /// `source` with kVignetteFunction inserted after its first line (the version line).
-std::string WithVignette(const char* source);
+std::string WithVignette(const char* fragmentSource);
+/// `source` with kVignetteVertex inserted after its first line (the version line).
+std::string WithVignetteOutput(const char* vertexSource);
 
 extern const char* const kMeshVertex;       ///< lit and unlit meshes
 extern const char* const kLitFragment;      ///< sun + ambient, faceted, fog; "_BaseColor"

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -35,7 +36,12 @@ TEST(CustomShaderSource, EachStageGetsTheVersionItsDefineAndTheFilesLineNumbers)
     std::string error;
     const std::string vertex = ComposeStageSource(file, ShaderStage::Vertex, &error);
     const std::string fragment = ComposeStageSource(file, ShaderStage::Fragment, &error);
-    EXPECT_EQ(vertex, "#version 300 es\n#define VERTEX 1\n#line 1\n" + file + "\n");
+    // The vertex stage's main() is renamed for the engine's own, which calls it and then hands
+    // the vignette on to the fragment stage.
+    EXPECT_EQ(vertex, std::string("#version 300 es\n#define VERTEX 1\n") +
+                          shaders::kVignetteVertex + "#define main ProgramVertexMain\n#line 1\n" +
+                          file + "\n#undef main\nvoid main() {\n    ProgramVertexMain();\n" +
+                          "    vEngineVignette = uVignetteMap;\n}\n");
     EXPECT_EQ(fragment, std::string("#version 300 es\n#define FRAGMENT 1\n") +
                             shaders::kVignetteFunction + "#line 1\n" + file + "\n");
 }
@@ -68,8 +74,10 @@ TEST(CustomShaderSource, FirstLogLineSkipsBlankLines) {
 // ---- Drawing with a GL context ----------------------------------------------------------------
 
 constexpr int kSize = 32;
+constexpr float kVignette = 0.25f;
 
-// Puts the vertices where the camera sees them and paints _Tint scaled by _Gain.
+// Puts the vertices where the camera sees them and paints _Tint scaled by _Gain, darkened toward
+// the corners as the built-in programs darken theirs.
 constexpr const char* kTintShader = R"(precision highp float;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
@@ -81,7 +89,7 @@ void main() { gl_Position = uViewProj * uModel * vec4(aPosition, 1.0); }
 uniform vec4 _Tint;
 uniform float _Gain;
 out vec4 fragColor;
-void main() { fragColor = vec4(_Tint.rgb * _Gain, 1.0); }
+void main() { fragColor = vec4(ApplyVignette(_Tint.rgb * _Gain), 1.0); }
 #endif
 )";
 
@@ -105,7 +113,7 @@ GlContext& SharedContext() {
         if (!c->window) return c;
         RendererSettings rs;
         rs.maxAspect = 0; // the whole square window is the game's
-        rs.vignette = 0;  // plain colours to compare
+        rs.vignette = kVignette; // darkens the corners; the centre keeps its colour
         c->renderer = Renderer::Create(*c->window, rs, &c->error);
         return c;
     }();
@@ -122,15 +130,25 @@ protected:
         renderer_->SetRenderScale(1);
     }
 
-    /// The colour at the centre of the frame drawn so far (0..255 a channel); ends the frame.
-    glm::ivec3 CentreAndPresent() {
+    /// The colours of the pixels at `points` of the frame drawn so far (0..255 a channel); ends
+    /// the frame.
+    std::vector<glm::ivec3> PixelsAndPresent(const std::vector<glm::ivec2>& points) {
         ImageRgba8 image;
         EXPECT_TRUE(renderer_->ReadPixels(&image));
         renderer_->Present();
-        const std::size_t i = (static_cast<std::size_t>(kSize / 2) * kSize + kSize / 2) * 4;
-        if (image.pixels.size() < i + 3) return glm::ivec3(-1);
-        return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+        std::vector<glm::ivec3> colours;
+        for (const glm::ivec2 p : points) {
+            const std::size_t i = (static_cast<std::size_t>(p.y) * kSize + p.x) * 4;
+            if (image.pixels.size() < i + 3)
+                colours.emplace_back(-1);
+            else
+                colours.emplace_back(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]);
+        }
+        return colours;
     }
+
+    /// The colour at the centre of the frame drawn so far; ends the frame.
+    glm::ivec3 CentreAndPresent() { return PixelsAndPresent({{kSize / 2, kSize / 2}})[0]; }
 
     Renderer* renderer_ = nullptr;
 };
@@ -170,6 +188,53 @@ TEST_F(GlTest, MaterialFloatsAndColoursReachTheUniformsOfTheirNames) {
         renderer_->DrawMesh(renderer_->PrimitiveMesh(PrimitiveKind::Box), wall, m);
         renderer_->EndScene();
         ExpectNear(CentreAndPresent(), c.expected);
+    }
+}
+
+TEST_F(GlTest, CustomAndBuiltInProgramsDarkenTheCornersAlike) {
+    std::string error;
+    const ShaderId tint = renderer_->BuildShader("tint", kTintShader, &error);
+    ASSERT_NE(tint, 0u) << error;
+    const DrawCamera camera = DrawCamera::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 60, 1, 0.1f, 50);
+    const glm::mat4 wall = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 5}), {20, 20, 1});
+    const glm::vec3 colour{1.0f, 0.5f, 0.2f};
+
+    struct Case {
+        const char* name;
+        bool custom;
+        float renderScale;
+    };
+    const Case cases[] = {{"built-in unlit", false, 1},
+                          {"custom", true, 1},
+                          {"built-in unlit, scaled", false, 0.5f},
+                          {"custom, scaled", true, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer_->SetRenderScale(c.renderScale);
+        DrawMaterial m;
+        m.shader = DrawShader::Unlit;
+        m.color = glm::vec4(colour, 1.0f);
+        if (c.custom) {
+            m.custom = tint;
+            m.SetColor("_Tint", glm::vec4(colour, 1.0f));
+            m.SetFloat("_Gain", 1.0f);
+        }
+        renderer_->BeginFrame(camera, {0, 0, 1, 1});
+        renderer_->DrawMesh(renderer_->PrimitiveMesh(PrimitiveKind::Box), wall, m);
+        renderer_->EndScene();
+        const std::vector<glm::ivec3> seen =
+            PixelsAndPresent({{kSize / 2, kSize / 2}, {0, 0}, {kSize - 1, kSize - 1}});
+        // 1.6 * strength * |d|^2 is taken away, d the pixel centre's offset from the picture's
+        // centre over the picture's size; the window's corner pixel is the scene's corner pixel.
+        const float scene = kSize * c.renderScale;
+        const float d = 0.5f / scene - 0.5f;
+        const float corner = 1.0f - 1.6f * kVignette * 2.0f * d * d;
+        ExpectNear(seen[0], glm::ivec3(glm::round(colour * 255.0f)));
+        for (int i : {1, 2}) {
+            SCOPED_TRACE(i == 1 ? "first corner" : "last corner");
+            ExpectNear(seen[static_cast<std::size_t>(i)],
+                       glm::ivec3(glm::round(colour * corner * 255.0f)));
+        }
     }
 }
 
