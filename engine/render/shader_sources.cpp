@@ -17,6 +17,9 @@ namespace engine::shaders {
 // vignette's map (uVignetteMap, worked out by the renderer) is such a value: the fragment's
 // window position times xy minus zw is its offset from the picture's centre, scaled so that
 // its squared length is the share of light taken away.
+//
+// Every fragment stage works in highp: the software rasteriser runs mediump as half floats,
+// which the CPU converts to and from one lane at a time, several times slower than full floats.
 const char* const kVignetteFunction = R"(
 flat in highp vec4 vEngineVignette;
 highp vec3 ApplyVignette(highp vec3 color) {
@@ -128,7 +131,7 @@ void main() {
 )";
 
 const char* const kUnlitFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 flat in vec4 vBaseColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(ApplyVignette(vBaseColor.rgb), vBaseColor.a); }
@@ -158,7 +161,7 @@ void main() {
 )";
 
 const char* const kParticleFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vCorner;
 in vec4 vColor;
 flat in float vSoftness;
@@ -201,7 +204,7 @@ void main() {
 )";
 
 const char* const kUiFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
@@ -225,7 +228,7 @@ void main() {
 // three blended quads would lay them (shadow, then outline, then fill), and the result is
 // blended once: the same picture for a third of the blended pixels.
 const char* const kTextFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vOutlineColor;
