@@ -102,7 +102,9 @@ void main() {
     vec3 faceN = normalize(cross(dFdx(vToCamera), dFdy(vToCamera)));
     if (dot(faceN, smoothN) < 0.0) faceN = -faceN;
     vec3 n = normalize(mix(smoothN, faceN, vFlatness));
-    vec3 viewDir = normalize(vToCamera);
+    // One square root for the view direction and the fog's distance.
+    float eyeDistance = length(vToCamera);
+    vec3 viewDir = vToCamera * (1.0 / eyeDistance);
 
     float ndl = dot(n, vLightDir);
     // Wrapped diffuse keeps the shadow side readable instead of black.
@@ -125,7 +127,7 @@ void main() {
     color += vAmbientSky * rim * 0.35;
     color = mix(color, base, clamp(vEmission, 0.0, 1.0));
 
-    float fog = smoothstep(vFogRange.x, vFogRange.y, length(vToCamera));
+    float fog = smoothstep(vFogRange.x, vFogRange.y, eyeDistance);
     fragColor = vec4(ApplyVignette(mix(color, vFogColor, fog)), vBaseColor.a);
 }
 )";
