@@ -113,7 +113,7 @@ struct RendererSettings {
     /// Widest width / height of the game's picture: a wider window shows the game centred with
     /// dark bars left and right (a portrait game on a landscape display); 0 fills any window.
     float maxAspect = 0.75f;
-    float vignette = 0.22f; ///< darkening toward the corners, 0 = none
+    float vignette = 0.22f; ///< darkening toward the corners, 0 (or below) = none
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };

@@ -147,6 +147,17 @@ protected:
         return colours;
     }
 
+    /// Draws one frame's scene: a wall across the whole view, its front face toward the camera,
+    /// drawn with `material`.
+    void DrawWall(const DrawMaterial& material) {
+        const DrawCamera camera =
+            DrawCamera::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 60, 1, 0.1f, 50);
+        const glm::mat4 wall = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 5}), {20, 20, 1});
+        renderer_->BeginFrame(camera, {0, 0, 1, 1});
+        renderer_->DrawMesh(renderer_->PrimitiveMesh(PrimitiveKind::Box), wall, material);
+        renderer_->EndScene();
+    }
+
     /// The colour at the centre of the frame drawn so far; ends the frame.
     glm::ivec3 CentreAndPresent() { return PixelsAndPresent({{kSize / 2, kSize / 2}})[0]; }
 
@@ -162,9 +173,6 @@ TEST_F(GlTest, MaterialFloatsAndColoursReachTheUniformsOfTheirNames) {
     std::string error;
     const ShaderId tint = renderer_->BuildShader("tint", kTintShader, &error);
     ASSERT_NE(tint, 0u) << error;
-    const DrawCamera camera = DrawCamera::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 60, 1, 0.1f, 50);
-    // A wall across the whole view, its front face toward the camera.
-    const glm::mat4 wall = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 5}), {20, 20, 1});
 
     struct Case {
         const char* name;
@@ -184,9 +192,7 @@ TEST_F(GlTest, MaterialFloatsAndColoursReachTheUniformsOfTheirNames) {
         m.custom = tint;
         m.SetColor("_Tint", {1.0f, 0.5f, 0.2f, 1.0f});
         if (c.setGain) m.SetFloat("_Gain", 0.5f);
-        renderer_->BeginFrame(camera, {0, 0, 1, 1});
-        renderer_->DrawMesh(renderer_->PrimitiveMesh(PrimitiveKind::Box), wall, m);
-        renderer_->EndScene();
+        DrawWall(m);
         ExpectNear(CentreAndPresent(), c.expected);
     }
 }
@@ -195,8 +201,6 @@ TEST_F(GlTest, CustomAndBuiltInProgramsDarkenTheCornersAlike) {
     std::string error;
     const ShaderId tint = renderer_->BuildShader("tint", kTintShader, &error);
     ASSERT_NE(tint, 0u) << error;
-    const DrawCamera camera = DrawCamera::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 60, 1, 0.1f, 50);
-    const glm::mat4 wall = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 5}), {20, 20, 1});
     const glm::vec3 colour{1.0f, 0.5f, 0.2f};
 
     struct Case {
@@ -219,9 +223,7 @@ TEST_F(GlTest, CustomAndBuiltInProgramsDarkenTheCornersAlike) {
             m.SetColor("_Tint", glm::vec4(colour, 1.0f));
             m.SetFloat("_Gain", 1.0f);
         }
-        renderer_->BeginFrame(camera, {0, 0, 1, 1});
-        renderer_->DrawMesh(renderer_->PrimitiveMesh(PrimitiveKind::Box), wall, m);
-        renderer_->EndScene();
+        DrawWall(m);
         const std::vector<glm::ivec3> seen =
             PixelsAndPresent({{kSize / 2, kSize / 2}, {0, 0}, {kSize - 1, kSize - 1}});
         // 1.6 * strength * |d|^2 is taken away, d the pixel centre's offset from the picture's
