@@ -99,18 +99,24 @@ TextLayers ComposeTextLayers(const CoverageImage& fill, const CoverageImage& out
     if (shadowed) {
         // What a bilinear fetch gives the pixels whose centres the moved quad covers: the
         // sample point, in texels, is the centre's distance from the quad's corner.
+        // Along one axis: false if the pixel's centre lies outside the moved quad, else the
+        // first of the two texels it samples and the weight of the second.
+        auto tap = [](int pixel, float quadAt, int texels, int* first, float* weight) {
+            const float t = static_cast<float>(pixel) + 0.5f - quadAt;
+            if (t < 0.0f || t >= static_cast<float>(texels)) return false;
+            const float sample = t - 0.5f;
+            *first = static_cast<int>(std::floor(sample));
+            *weight = sample - static_cast<float>(*first);
+            return true;
+        };
         for (int y = lo.y; y < hi.y; ++y) {
-            const float ty = static_cast<float>(y) + 0.5f - shadowAt.y;
-            if (ty < 0.0f || ty >= static_cast<float>(shadowSource.size.y)) continue;
-            const float sy = ty - 0.5f;
-            const int y0 = static_cast<int>(std::floor(sy));
-            const float fy = sy - static_cast<float>(y0);
+            int y0 = 0;
+            float fy = 0.0f;
+            if (!tap(y, shadowAt.y, shadowSource.size.y, &y0, &fy)) continue;
             for (int x = lo.x; x < hi.x; ++x) {
-                const float tx = static_cast<float>(x) + 0.5f - shadowAt.x;
-                if (tx < 0.0f || tx >= static_cast<float>(shadowSource.size.x)) continue;
-                const float sx = tx - 0.5f;
-                const int x0 = static_cast<int>(std::floor(sx));
-                const float fx = sx - static_cast<float>(x0);
+                int x0 = 0;
+                float fx = 0.0f;
+                if (!tap(x, shadowAt.x, shadowSource.size.x, &x0, &fx)) continue;
                 const float top = glm::mix(static_cast<float>(At(shadowSource, x0, y0)),
                                            static_cast<float>(At(shadowSource, x0 + 1, y0)), fx);
                 const float bottom =
