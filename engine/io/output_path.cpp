@@ -54,16 +54,17 @@ Result<OutputHold> CheckOutputPath(const fs::path& path) {
         if (::access(path.c_str(), W_OK) != 0)
             return Refused(path, std::string("cannot be written (") + std::strerror(errno) + ")");
         return OutputHold();
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
         return Refused(path, std::string("cannot be reached (") + std::strerror(errno) + ")");
     }
 
     // A new file: its folder (that of a dangling link's target) must exist and take new files.
     fs::path target = path;
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        target = fs::weakly_canonical(path, ec);
-        if (ec) return Refused(path, "is a symbolic link that cannot be followed");
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec || hops == 40) return Refused(path, "is a symbolic link that cannot be followed");
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";

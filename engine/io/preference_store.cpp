@@ -134,6 +134,7 @@ namespace {
 struct HeldLock {
     int fd = -1;
     int users = 0;
+    pid_t process = 0; // a child made by fork() inherits the table, not the right to share it
 };
 std::mutex& HeldLocksMutex() {
     static std::mutex mutex;
@@ -164,7 +165,7 @@ void PreferenceStore::Lock() {
     const std::lock_guard<std::mutex> guard(HeldLocksMutex());
     auto& held = HeldLocks();
     const auto id = std::make_pair(info.st_dev, info.st_ino);
-    if (auto it = held.find(id); it != held.end()) {
+    if (auto it = held.find(id); it != held.end() && it->second.process == ::getpid()) {
         ::close(fd); // closing another descriptor of the file leaves the flock alone
         ++it->second.users;
         lockId_ = id;
@@ -172,7 +173,7 @@ void PreferenceStore::Lock() {
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        held[id] = HeldLock{fd, 1};
+        held[id] = HeldLock{fd, 1, ::getpid()};
         lockId_ = id;
         lockFd_ = fd;
         return;
