@@ -36,21 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::GameRun;
+using testing_support::ReadWholeFile;
 using testing_support::RunGameCommand;
 using testing_support::RunGameHeadless;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string HashOf(const GameRun& run) {
-    std::smatch m;
-    static const std::regex line("state hash ([0-9a-f]{16})");
-    return std::regex_search(run.log, m, line) ? m[1].str() : std::string();
-}
+using testing_support::StateHashOf;
 
 class SharedFilesTest : public InProcessGameTest {};
 
@@ -91,7 +80,7 @@ TEST_F(SharedFilesTest, ASecondGameOnTheFolderNeverWritesOverTheFirstOnesProgres
         RunGameHeadless(dir.path(), {"--data-dir", data.string(), "--level", "6", "--frames", "5"})
             .exitCode,
         0);
-    const std::string progress = ReadFile(data / engine::PreferenceStore::kFileName);
+    const std::string progress = ReadWholeFile(data / engine::PreferenceStore::kFileName);
     ASSERT_NE(progress.find("\"int\": 5"), std::string::npos) << progress;
 
     // The first game holds the folder's lock while a second one plays two levels.
@@ -106,9 +95,9 @@ TEST_F(SharedFilesTest, ASecondGameOnTheFolderNeverWritesOverTheFirstOnesProgres
     ASSERT_EQ(second.exitCode, 0) << second.log;
     EXPECT_EQ(second.Count("another game process is using"), 1) << second.log;
     EXPECT_GE(second.Count("result win"), 1) << "it plays on";
-    EXPECT_EQ(ReadFile(data / engine::PreferenceStore::kFileName), progress);
+    EXPECT_EQ(ReadWholeFile(data / engine::PreferenceStore::kFileName), progress);
     // Both games' events are kept.
-    const std::string events = ReadFile(data / "analytics.jsonl");
+    const std::string events = ReadWholeFile(data / "analytics.jsonl");
     EXPECT_NE(events.find("\"level_number\":6"), std::string::npos);
     EXPECT_NE(events.find("\"level_number\":2"), std::string::npos);
 }
@@ -126,14 +115,14 @@ TEST_F(SharedFilesTest, EverySettingThatChangesTheOutcomeReplaysToTheSessionsHas
                      "--seed", "9", "--ads-fill", "0", "--ads-latency", "2.5", "--ads-fail", "0.5",
                      "--record", recording, "--state-hash"});
     ASSERT_EQ(session.exitCode, 0) << session.log;
-    const std::string hash = HashOf(session);
+    const std::string hash = StateHashOf(session);
     ASSERT_FALSE(hash.empty()) << session.log;
     const GameRun replay = RunGameCommand(dir.path(), {"--replay", recording, "--state-hash"});
     ASSERT_EQ(replay.exitCode, 0) << replay.log;
-    EXPECT_EQ(HashOf(replay), hash) << ReadFile(recording).substr(0, 400);
+    EXPECT_EQ(StateHashOf(replay), hash) << ReadWholeFile(recording).substr(0, 400);
 
     // Another game version: played with a warning naming both versions.
-    std::string text = ReadFile(recording);
+    std::string text = ReadWholeFile(recording);
     text = std::regex_replace(text, std::regex("# version [^\n]*"), "# version 0.0.1-old");
     std::ofstream(dir / "old.txt") << text;
     const GameRun old = RunGameCommand(dir.path(), {"--replay", (dir / "old.txt").string()});
@@ -179,7 +168,7 @@ TEST_F(SharedFilesTest, AReplaysScratchFolderGoesAwayAtTheEndAndOnAnInterrupt) {
                   .exitCode,
               0);
     // A replay long enough to be interrupted.
-    std::string text = ReadFile(recording);
+    std::string text = ReadWholeFile(recording);
     text = std::regex_replace(text, std::regex("# frames 60"), "# frames 100000000");
     std::ofstream(dir / "long.txt") << text;
     const fs::path tmp = dir / "tmp";

@@ -4,6 +4,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/output_path.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,12 @@ namespace fs = std::filesystem;
 
 class OutputPathTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nb_output_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
-        std::error_code ec;
+        std::error_code ec; // a folder left unwritable must not outlive the test
         fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
     }
-    fs::path dir_;
+    testing_support::TempDir temp_;
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(OutputPathTest, EveryKindOfPlaceIsAcceptedOrRefusedAtOnce) {
