@@ -5,12 +5,12 @@
 #include "engine/io/log.h"
 #include "engine/io/output_path.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,7 +114,6 @@ TEST_F(OutputPathTest, AReadFifoStaysConnectedUntilTheHoldIsDropped) {
 }
 
 TEST_F(OutputPathTest, AFolderOrFileThatCannotBeWrittenIsRefused) {
-    // Root may write anything, so the check runs as "nobody" in a child when this is root.
     const fs::path locked = dir_ / "locked";
     fs::create_directories(locked);
     std::ofstream(locked / "kept.txt") << "x";
@@ -130,18 +129,7 @@ TEST_F(OutputPathTest, AFolderOrFileThatCannotBeWrittenIsRefused) {
         return !folder && folder.error().message.find("is not writable") != std::string::npos &&
                !file && file.error().message.find("cannot be written") != std::string::npos;
     };
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(check());
-        return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(testing_support::AsUnprivilegedUser(check));
 }
 
 TEST_F(OutputPathTest, TheLogRefusesAFifoNobodyReadsInsteadOfWaiting) {

@@ -2,6 +2,7 @@
 
 #include "engine/io/app_services.h"
 #include "engine/io/log.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AsUnprivilegedUser;
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:
@@ -257,20 +259,6 @@ TEST_F(PreferenceStoreTest, AnOutOfRangeNumberOutsideTheValuesIsIgnored) {
     EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(ReadText(File()), content);
-}
-
-// Runs `check` as a user that is not root (root reads every file whatever its mode): in a child
-// that drops to "nobody" when this process is root. Returns the check's result.
-bool AsUnprivilegedUser(const std::function<bool()>& check) {
-    if (::geteuid() != 0) return check();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(PreferenceStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
