@@ -23,7 +23,6 @@
 #include "engine/core/runtime.h"
 #include "engine/io/app_services.h"
 #include "engine/io/asset_database.h"
-#include "engine/io/atomic_file.h"
 #include "engine/io/log.h"
 #include "engine/io/output_path.h"
 #include "engine/io/preference_store.h"
