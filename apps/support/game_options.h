@@ -24,12 +24,12 @@
 // "--name value" and "--name=value" are both accepted. With --frames and --seconds both given
 // the run stops at whichever comes first.
 
+#include "engine/io/output_path.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/io/output_path.h"
 
 namespace app {
 

@@ -22,10 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::GameRun;
-using testing_support::ReadWholeFile;
 using testing_support::RunGameCommand;
 using testing_support::RunGameHeadless;
-using testing_support::StateHashOf;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// The "state hash ..." value a run printed, or empty.
+std::string HashOf(const GameRun& run) {
+    std::smatch m;
+    static const std::regex line("state hash ([0-9a-f]{16})");
+    return std::regex_search(run.log, m, line) ? m[1].str() : std::string();
+}
 
 /// `text` with the header line "# key ..." replaced by "# key value".
 std::string WithHeader(const std::string& text, const std::string& key, const std::string& value) {
@@ -54,11 +66,11 @@ TEST_F(Autoplay, WinsLevelOneAtItsPaceAndItsRecordingReplaysToTheSameHash) {
     const GameRun played = PlayAndRecord();
     ASSERT_EQ(played.exitCode, 0) << played.log;
     EXPECT_EQ(played.Count("result win;"), 1) << played.log;
-    const std::string hash = StateHashOf(played);
+    const std::string hash = HashOf(played);
     ASSERT_FALSE(hash.empty()) << played.log;
 
     // Never more than three presses in any second, counted from the recording itself.
-    const std::string text = ReadWholeFile(Recording());
+    const std::string text = ReadFile(Recording());
     std::istringstream lines(text);
     std::deque<double> window;
     int presses = 0;
@@ -76,15 +88,15 @@ TEST_F(Autoplay, WinsLevelOneAtItsPaceAndItsRecordingReplaysToTheSameHash) {
     for (int i = 0; i < 2; ++i) {
         const GameRun replayed = Replay(Recording());
         ASSERT_EQ(replayed.exitCode, 0) << replayed.log;
-        EXPECT_EQ(StateHashOf(replayed), hash) << replayed.log;
+        EXPECT_EQ(HashOf(replayed), hash) << replayed.log;
         EXPECT_EQ(replayed.Count("result win;"), 1) << replayed.log;
     }
 }
 
 TEST_F(Autoplay, OtherSettingsChangeTheHashAndOtherAssetsAreRefused) {
     ASSERT_EQ(PlayAndRecord().exitCode, 0);
-    const std::string text = ReadWholeFile(Recording());
-    const std::string hash = StateHashOf(Replay(Recording()));
+    const std::string text = ReadFile(Recording());
+    const std::string hash = HashOf(Replay(Recording()));
     ASSERT_FALSE(hash.empty());
 
     struct Case {
@@ -97,7 +109,7 @@ TEST_F(Autoplay, OtherSettingsChangeTheHashAndOtherAssetsAreRefused) {
         std::ofstream(changed) << WithHeader(text, c.key, c.value);
         const GameRun replayed = Replay(changed);
         ASSERT_EQ(replayed.exitCode, 0) << replayed.log;
-        const std::string other = StateHashOf(replayed);
+        const std::string other = HashOf(replayed);
         EXPECT_FALSE(other.empty()) << replayed.log;
         EXPECT_NE(other, hash);
     }
@@ -108,7 +120,7 @@ TEST_F(Autoplay, OtherSettingsChangeTheHashAndOtherAssetsAreRefused) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.log.find("recorded on assets 0123456789abcdef"), std::string::npos)
         << refused.log;
-    EXPECT_TRUE(StateHashOf(refused).empty());
+    EXPECT_TRUE(HashOf(refused).empty());
 }
 
 TEST(BalanceReport, ItsJsonHoldsWhatItsTablePrints) {
@@ -131,7 +143,7 @@ TEST(BalanceReport, ItsJsonHoldsWhatItsTablePrints) {
         std::smatch m;
         if (std::regex_match(line, m, row)) rows.push_back(m);
     }
-    const nlohmann::json report = nlohmann::json::parse(ReadWholeFile(json));
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
     const auto& runs = report.at("runs");
     ASSERT_EQ(runs.size(), 4u);
     ASSERT_EQ(rows.size(), runs.size()) << run.log;
@@ -150,7 +162,7 @@ TEST(BalanceReport, ItsJsonHoldsWhatItsTablePrints) {
     // The idle player loses both levels, the built-in player wins them.
     for (const nlohmann::json& r : runs)
         EXPECT_EQ(r.at("result"), r.at("pace").get<double>() == 0 ? "lose" : "win") << r.dump();
-    EXPECT_NE(ReadWholeFile(dir / "report.html").find("<svg"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "report.html").find("<svg"), std::string::npos);
 }
 
 } // namespace
