@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,19 +40,28 @@ double ResidentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
+// Bytes the heap hands out at the moment, megabytes: what a leak grows, without the allocator's
+// own slack that resident memory also counts.
+double HeapInUseMb() {
+    return static_cast<double>(mallinfo2().uordblks) / 1048576.0;
+}
+
 void BM_LongSession(benchmark::State& state) {
     const fs::path data =
         fs::temp_directory_path() / ("nb-long-session-bench-" + std::to_string(getpid()));
     std::vector<Clock::time_point> ends; // when each level's result was reported
     std::vector<double> resident;        // and the resident memory then
+    std::vector<double> heap;            // and the heap in use
     for (auto _ : state) {
         fs::remove_all(data);
         GameManager::ResetStaticsForTests();
         sdk::analytics::AnalyticsSdk::Instance().Reset();
         ends.clear();
         resident.clear();
+        heap.clear();
         ends.reserve(kLevels + 1);
         resident.reserve(kLevels + 1);
+        heap.reserve(kLevels + 1);
         const Clock::time_point start = Clock::now();
         // Every level's end is reported once to analytics; the thousandth stops the run the
         // way Ctrl+C would, at the end of its frame.
@@ -59,6 +69,7 @@ void BM_LongSession(benchmark::State& state) {
             if (!line.starts_with("SendEvent: level_finish")) return;
             ends.push_back(Clock::now());
             resident.push_back(ResidentMb());
+            heap.push_back(HeapInUseMb());
             if (ends.size() == kLevels) std::raise(SIGINT);
         });
         std::ostringstream out, err;
@@ -82,6 +93,8 @@ void BM_LongSession(benchmark::State& state) {
         state.counters["rss_mb_after100"] = resident[kWindow - 1];
         state.counters["rss_mb_after1000"] = resident[kLevels - 1];
         state.counters["rss_last_over_first"] = resident[kLevels - 1] / resident[kWindow - 1];
+        state.counters["heap_mb_after100"] = heap[kWindow - 1];
+        state.counters["heap_mb_after1000"] = heap[kLevels - 1];
     }
     fs::remove_all(data);
 }
