@@ -177,7 +177,7 @@ public:
                 if (!Push(into, t, where)) return false;
                 continue;
             }
-            const Macro m = it->second; // a copy: the map may not change meanwhile, but be safe
+            const Macro& m = it->second; // expanding defines nothing: the map stays as it is
             std::vector<Token> body;
             if (!m.function) {
                 body = m.body;
@@ -228,7 +228,8 @@ public:
 
 private:
     bool Push(std::vector<Token>& into, Token t, int line) {
-        // Every token made counts, so work stays in proportion to the limit.
+        // Every token made counts, those of arguments and bodies on their way too, so the work
+        // stays in proportion to the limit.
         if (++made_ > kMaxShaderTokens) {
             Fail(At(line, "with its macros expanded the shader grows past the limit of " +
                               std::to_string(kMaxShaderTokens) + " tokens"));

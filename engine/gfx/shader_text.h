@@ -6,12 +6,13 @@
 // The driver compiles on the frame's thread and the GPU (or the software rasteriser) runs every
 // pixel to its end, so a file that is huge, that expands into something huge, or that loops
 // without end would stall the game at its start or at its first frame with no way out, Ctrl+C
-// included. The rules bound both: the text's size; macros that expand at most kMaxShaderTokens
-// tokens in all (no token pasting, no cycles, each parameter of a function-like macro used once,
-// so an argument cannot double at each level); and loops in the form every OpenGL ES 2 device
-// demands, which makes their length known from the text: `for` loops only (no `while` or
-// `do`, none in a macro), with one loop variable set from a constant, compared with a
-// constant, stepped by a constant and left alone in the body (which is in braces), at most
+// included. The rules bound both: the text's size; macros that expand to at most
+// kMaxShaderTokens tokens in all (expanded here as the driver would, counting as it goes, so
+// macros that double at each level are stopped early; no token pasting); and loops in the form
+// every OpenGL ES 2 device demands, which makes their length known from the text: `for` loops
+// only (no `while` or `do`, from a macro neither), with one loop variable set from a constant,
+// compared with a constant, stepped by a constant and left alone in the body (which is in
+// braces; a variable passed to a function with an out parameter counts as changed), at most
 // kMaxLoopPasses passes of the innermost body counting the loops around it. Constants are
 // number literals, `const` scalars set from one, or macros that stand for one. Short loops can
 // still hold long bodies or call long functions: the work of one run of a stage, every token of
@@ -19,7 +20,10 @@
 // limit without loops does, so a loop cannot multiply what a pixel costs.
 //
 // The checker reads tokens, not the grammar: it assumes nothing the driver would not check
-// again, and where it cannot tell (a loop of another form) it refuses and says why.
+// again, and where it cannot tell (a loop of another form) it refuses and says why. Written here
+// rather than taken from a library: the GLSL front end Debian packages (glslang) checks the
+// language, not how long a program runs, and these rules need a tokenizer and a macro expander,
+// not a compiler.
 
 #include <cstddef>
 #include <string>
