@@ -1,8 +1,9 @@
 // A long session: the game's own headless run with the built-in player goes through 1,000
 // levels in one process (scene reload after scene reload, the way a player who never closes
-// the game plays). Reports resident memory after the first and after the last hundred levels,
-// and levels a second over each of those hundreds: what a session leaks or lets grow shows as
-// the difference between the two.
+// the game plays). Reports resident memory and the heap in use after the first and after the
+// last hundred levels, and levels a second over each of those hundreds: what a session leaks or
+// lets grow shows as the difference between the two (the heap in use tells a leak from the
+// allocator's slack; a large block that keeps doubling shows in resident memory only).
 
 #include <benchmark/benchmark.h>
 
