@@ -1,8 +1,8 @@
 #pragma once
 // The pointer of a run, from whichever source plays it: the platform's own (the mouse in the
-// window, a script headless) or the built-in player, which then has the pointer to itself. It also keeps every change of the pointer, with the
-// time of the frame that saw it, so a session can be written out as a pointer script and
-// played back exactly (--record, --replay).
+// window, a script headless) or the built-in player, which then has the pointer to itself. It also
+// keeps every change of the pointer, with the time of the frame that saw it, so a session can be
+// written out as a pointer script and played back exactly (--record, --replay).
 //
 // It wraps the platform the runtime runs on and forwards everything else to it.
 
@@ -18,9 +18,9 @@ namespace app {
 
 class InputDriver final : public engine::Platform {
 public:
-    /// Drives `inner` (owned); with `autoplayPace` the built-in player plays at that many taps a
-    /// second at most.
-    InputDriver(std::unique_ptr<engine::Platform> inner, std::optional<double> autoplayPace);
+    /// Drives `inner` (owned); with `autoplay` the built-in player plays, with that profile and
+    /// pace. Made after the game's random sequence is seeded: the player's is derived from it.
+    InputDriver(std::unique_ptr<engine::Platform> inner, std::optional<AutoplaySetting> autoplay);
 
     /// The runtime whose scene the built-in player looks at (set once it exists; not owned).
     void Attach(engine::Runtime& runtime) { runtime_ = &runtime; }
