@@ -170,6 +170,52 @@ int Autoplayer::ChooseLane(const std::array<Lane, 3>& lanes) const {
     return best;
 }
 
+void Autoplayer::LookAtGuns(engine::Camera& camera, std::array<Lane, 3>& lanes) const {
+    for (const engine::Ref<PlayerGun>& ref : guns_) {
+        PlayerGun* gun = ref.Get();
+        if (!gun) continue;
+        engine::GameObject& o = gun->gameObject();
+        if (!o.activeInHierarchy() || o.IsDestroyRequested()) continue;
+        const int k = static_cast<int>(gun->playerGunPlacement);
+        if (k < 0 || k > 2) continue;
+        engine::Vec3 point = o.transform().position();
+        if (auto* box = o.GetComponent<engine::BoxCollider>())
+            point = o.transform().TransformPoint(box->center);
+        const engine::Vec3 screen = camera.WorldToScreenPoint(point);
+        if (screen.z <= 0) continue;
+        lanes[k].hasGun = true;
+        lanes[k].screen = {screen.x, screen.y};
+        lanes[k].units = gun->unitNumber() + gun->unitsRunning();
+    }
+}
+
+void Autoplayer::LookAtShips() {
+    seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const Seen& s) { return !s.ship; }),
+                seen_.end());
+    ships_.clear();
+    if (StageProgressManager* registry = registry_.Get())
+        for (const engine::Ref<WarObject>& ref : registry->enemyWarObjects().Entries()) {
+            WarObject* ship = ref.Get();
+            if (!ship) continue;
+            const engine::GameObject& o = ship->gameObject();
+            if (!o.activeInHierarchy() || o.IsDestroyRequested()) continue;
+            int need = 0;
+            if (auto* g = engine::ComponentAs<EnemyGun>(ship)) {
+                if (g->isDead()) continue;
+                need = (g->unitNumber() + 1) / 2 + kDistanceMargin;
+            } else if (auto* s = engine::ComponentAs<EnemyShield>(ship)) {
+                if (s->isDead()) continue;
+                need = kSuicideNeed;
+            } else {
+                continue;
+            }
+            if (ship->unitNumber() <= 0) continue;
+            const int k = static_cast<int>(ship->gunPlacement());
+            if (k < 0 || k > 2) continue;
+            ships_.push_back({ship, k, need});
+        }
+}
+
 void Autoplayer::Plan(engine::Runtime& runtime, double now,
                       std::vector<engine::PointerEvent>& out) {
     if (down_) {
@@ -199,51 +245,12 @@ void Autoplayer::Plan(engine::Runtime& runtime, double now,
     if (!camera) return;
     RefreshView(scene);
     std::array<Lane, 3> lanes;
-    for (const engine::Ref<PlayerGun>& ref : guns_) {
-        PlayerGun* gun = ref.Get();
-        if (!gun) continue;
-        engine::GameObject& o = gun->gameObject();
-        if (!o.activeInHierarchy() || o.IsDestroyRequested()) continue;
-        const int k = static_cast<int>(gun->playerGunPlacement);
-        if (k < 0 || k > 2) continue;
-        engine::Vec3 point = o.transform().position();
-        if (auto* box = o.GetComponent<engine::BoxCollider>())
-            point = o.transform().TransformPoint(box->center);
-        const engine::Vec3 screen = camera->WorldToScreenPoint(point);
-        if (screen.z <= 0) continue;
-        lanes[k].hasGun = true;
-        lanes[k].screen = {screen.x, screen.y};
-        lanes[k].units = gun->unitNumber() + gun->unitsRunning();
-    }
+    LookAtGuns(*camera, lanes);
     int base = 0;
     if (PlayerShipBase* b = base_.Get())
         if (b->gameObject().activeInHierarchy() && !b->gameObject().IsDestroyRequested())
             base = b->baseUnits();
-    // The enemy ships in view, with what each will cost its gun.
-    seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const Seen& s) { return !s.ship; }),
-                seen_.end());
-    ships_.clear();
-    if (StageProgressManager* registry = registry_.Get())
-        for (const engine::Ref<WarObject>& ref : registry->enemyWarObjects().Entries()) {
-            WarObject* ship = ref.Get();
-            if (!ship) continue;
-            const engine::GameObject& o = ship->gameObject();
-            if (!o.activeInHierarchy() || o.IsDestroyRequested()) continue;
-            int need = 0;
-            if (auto* g = engine::ComponentAs<EnemyGun>(ship)) {
-                if (g->isDead()) continue;
-                need = (g->unitNumber() + 1) / 2 + kDistanceMargin;
-            } else if (auto* s = engine::ComponentAs<EnemyShield>(ship)) {
-                if (s->isDead()) continue;
-                need = kSuicideNeed;
-            } else {
-                continue;
-            }
-            if (ship->unitNumber() <= 0) continue;
-            const int k = static_cast<int>(ship->gunPlacement());
-            if (k < 0 || k > 2) continue;
-            ships_.push_back({ship, k, need});
-        }
+    LookAtShips();
     const bool oneLane = profile_.lanesWatched < 3;
     if (oneLane) MoveEyes(lanes, now);
     for (const InView& v : ships_) {

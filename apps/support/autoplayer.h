@@ -32,9 +32,9 @@
 #include "engine/io/app_services.h"
 
 namespace engine {
+class Camera;
 class Runtime;
 class Scene;
-class Component;
 } // namespace engine
 class PlayerGun;
 class PlayerShipBase;
@@ -74,6 +74,10 @@ private:
     };
     /// The time the player answers `ship` from (drawn when it is first seen at `now`).
     double AnswerAt(WarObject* ship, double now);
+    /// The guns in view: where each is on the screen and the units it has or has coming.
+    void LookAtGuns(engine::Camera& camera, std::array<Lane, 3>& lanes) const;
+    /// The enemy ships in view (into ships_), with what each will cost its gun.
+    void LookAtShips();
     /// Finds the guns and the base again after a scene load.
     void RefreshView(engine::Scene& scene);
     /// The lane to feed now, or -1.
