@@ -575,6 +575,10 @@ void Chart(std::ostringstream& h, const std::vector<Cell>& cells, const BalanceO
       << topPad + plotH / 2
       << "\" text-anchor=\"middle\" font-size=\"13\" transform=\"rotate(-90 16 "
       << topPad + plotH / 2 << ")\">" << yLabel << "</text>";
+    // Players drawn first get wider lines, so one that another covers still shows at its edges.
+    const auto lineWidth = [&](std::size_t p) {
+        return 1.5 + 1.2 * static_cast<double>(o.players.size() - 1 - p);
+    };
     for (std::size_t p = 0; p < o.players.size(); ++p) {
         const std::string colour = PlayerColour(o.players[p], p);
         std::string path;
@@ -588,14 +592,14 @@ void Chart(std::ostringstream& h, const std::vector<Cell>& cells, const BalanceO
             }
             path += (pen ? " L" : " M") + std::to_string(X(c.level)) + " " + Fixed(Y(v), 1);
             pen = true;
-            h << "<circle cx=\"" << X(c.level) << "\" cy=\"" << Fixed(Y(v), 1)
-              << "\" r=\"3.5\" fill=\"" << colour << "\"><title>level " << c.level << ", "
-              << o.players[p].name << ": " << (percent ? Fixed(100 * v, 0) + "%" : Fixed(v, 2))
-              << "</title></circle>";
+            h << "<circle cx=\"" << X(c.level) << "\" cy=\"" << Fixed(Y(v), 1) << "\" r=\""
+              << Fixed(2 + 0.5 * lineWidth(p), 1) << "\" fill=\"" << colour << "\"><title>level "
+              << c.level << ", " << o.players[p].name << ": "
+              << (percent ? Fixed(100 * v, 0) + "%" : Fixed(v, 2)) << "</title></circle>";
         }
         if (!path.empty())
             h << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << colour
-              << "\" stroke-width=\"2\"/>";
+              << "\" stroke-width=\"" << Fixed(lineWidth(p), 1) << "\" opacity=\"0.9\"/>";
         const int ly = topPad + 10 + static_cast<int>(p) * 20;
         h << "<rect x=\"" << left + plotW + 24 << "\" y=\"" << ly - 9 << "\" width=\"14\" "
           << "height=\"10\" fill=\"" << colour << "\"/><text x=\"" << left + plotW + 44 << "\" y=\""
