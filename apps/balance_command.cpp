@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +24,10 @@
 
 #include "apps/assets_command.h"
 #include "apps/support/recording.h"
+#include "apps/support/scratch_directory.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
+#include "engine/io/output_path.h"
 #include "game/core/game_config.h"
 #include "game/core/game_registration.h"
 #include "game/level/level.h"
@@ -223,39 +224,23 @@ std::string CheckRunCount(const BalanceOptions& o) {
            "at most " + std::to_string(kMaxBalanceRuns);
 }
 
-// Whether a report can be written to `file` (atomically: a temporary file beside it, then a
-// rename), checked before the runs so that a bad path does not waste them. Refuses a folder, a
-// FIFO or any other non-regular file, and a folder the report cannot be written into. Empty:
-// fine.
-// (A shared check of output paths for the game's options is on its way; until it lands this
-// one serves the report's two files.)
-std::string CheckReportPath(const std::string& option, const std::string& file) {
+// The report is written as a temporary file beside `file`, then renamed: whether its folder
+// takes a new file is known for sure only by making one (root passes every permission check,
+// yet cannot create files on a pseudo or read-only file system). A probe, removed at once.
+std::string CheckFolderTakesFiles(const std::string& option, const std::string& file) {
     const fs::path path(file);
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return option + " " + Quoted(file) + " is a folder";
-        if (!S_ISREG(st.st_mode)) return option + " " + Quoted(file) + " is not a regular file";
-    } else if (errno != ENOENT) {
-        return option + " " + Quoted(file) + ": " + std::strerror(errno);
-    }
-    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    struct stat dir {};
-    if (::stat(parent.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
-        return option + " " + Quoted(file) + ": the folder " + Quoted(parent.string()) +
-               " does not exist";
-    // Whether a file can be made there is known for sure only by making one (permissions,
-    // read-only mounts, pseudo file systems): a probe, removed at once.
-    std::string probe = (parent / ".navalbattle-balance-probe-XXXXXX").string();
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string probe = (folder / ".navalbattle-balance-probe-XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        return option + " " + Quoted(file) + ": the folder " + Quoted(parent.string()) +
-               " cannot be written (" + std::strerror(errno) + ")";
+        return option + " " + file + ": the folder " + folder.string() + " takes no new file (" +
+               std::strerror(errno) + ")";
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
 }
 
-// ---- the scratch folder and interruptions ----
+// ---- interruptions ----
 
 volatile sig_atomic_t gInterrupted = 0;
 
@@ -286,34 +271,6 @@ public:
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction previous_[std::size(kSignals)]{};
-};
-
-// A fresh folder of the report's own, made by mkdtemp (a new name, mode 0700, never one that
-// existed), removed with everything in it when this goes.
-class ScratchFolder {
-public:
-    /// Makes it under $TMPDIR (or /tmp); `ok()` says whether that worked.
-    ScratchFolder() {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec) base = "/tmp";
-        std::string pattern = (base / "navalbattle-balance-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        error_ = path_.empty() ? base.string() + ": " + std::strerror(errno) : std::string();
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    bool ok() const { return !path_.empty(); }
-    const fs::path& path() const { return path_; }
-    const std::string& error() const { return error_; }
-
-private:
-    fs::path path_;
-    std::string error_;
 };
 
 // ---- the runs ----
@@ -691,12 +648,23 @@ int RunBalanceCommand(const std::vector<std::string>& args, const std::string& p
         out << BalanceUsage(program);
         return 0;
     }
+    // The report's files are checked now, so a bad path does not waste the runs; what the
+    // check holds open (a FIFO's reader) stays held until they are written.
+    std::vector<engine::OutputHold> holds;
     for (const auto& [option, file] : {std::pair{"--json", &o.jsonFile}, {"--html", &o.htmlFile}})
-        if (!file->empty())
-            if (std::string problem = CheckReportPath(option, *file); !problem.empty()) {
+        if (!file->empty()) {
+            auto usable = engine::CheckOutputPath(*file);
+            if (!usable) {
+                err << program << " balance: " << option << " " << usable.error().ToString()
+                    << "\n";
+                return 1;
+            }
+            holds.push_back(std::move(usable).value());
+            if (std::string problem = CheckFolderTakesFiles(option, *file); !problem.empty()) {
                 err << program << " balance: " << problem << "\n";
                 return 1;
             }
+        }
     RegisterGameTypes();
     const fs::path assets =
         o.assetsDir.empty() ? FindShippedAssets(program) : fs::path(o.assetsDir);
@@ -724,11 +692,13 @@ int RunBalanceCommand(const std::vector<std::string>& args, const std::string& p
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = program;
     SignalCatch signals;
-    ScratchFolder scratch;
-    if (!scratch.ok()) {
-        err << program << " balance: cannot make a scratch folder in " << scratch.error() << "\n";
+    // Runs work in a fresh private folder: nothing a former report left is ever read.
+    auto made = ScratchDirectory::Create("balance");
+    if (!made) {
+        err << program << " balance: " << made.error().ToString() << "\n";
         return 1;
     }
+    const ScratchDirectory scratch = std::move(made).value();
 
     std::vector<Run> runs;
     for (int level = o.firstLevel; level <= o.lastLevel; ++level)

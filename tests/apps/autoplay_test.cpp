@@ -272,10 +272,10 @@ TEST(BalanceReport, RefusesBadOptionsBeforeItRunsAnything) {
         {{"--paces", manyPaces, "--seeds", "1000"}, 2, "is too many for one report"},
         {{"--bogus", "1"}, 2, "unknown option \"--bogus\""},
         {{"extra"}, 2, "unexpected argument \"extra\""},
-        {{"--json", fifo}, 1, "is not a regular file"},
+        {{"--json", fifo}, 1, "nobody reads"},
         {{"--html", dir.path().string()}, 1, "is a folder"},
         {{"--json", (dir / "missing" / "r.json").string()}, 1, "does not exist"},
-        {{"--json", "/proc/r.json"}, 1, "cannot be written"},
+        {{"--json", "/proc/r.json"}, 1, "takes no new file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1].substr(0, 40) : ""));
