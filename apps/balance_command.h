@@ -52,9 +52,14 @@ struct ParsedBalanceOptions {
 /// The most runs one report plays (levels x players x seeds).
 constexpr long long kMaxBalanceRuns = 100000;
 
-/// Reads the arguments after "balance"; touches no file and runs nothing. Without --players and
+/// Reads the arguments after "balance" (apps/balance_options.cpp); touches no file and runs
+/// nothing. Without --players and
 /// --paces the players are idle, novice, casual and expert.
 ParsedBalanceOptions ParseBalanceOptions(const std::vector<std::string>& args);
+
+/// An error when levels x players x seeds is more runs than one report plays (without a last
+/// level yet, counting one level); empty otherwise.
+std::string CheckBalanceRunCount(const BalanceOptions& o);
 
 /// The usage text of the balance command.
 std::string BalanceUsage(const std::string& program);

@@ -35,22 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::GameRun;
+using testing_support::ReadWholeFile;
 using testing_support::RunGameCommand;
 using testing_support::RunGameHeadless;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-/// The "state hash ..." value a run printed, or empty.
-std::string HashOf(const GameRun& run) {
-    std::smatch m;
-    static const std::regex line("state hash ([0-9a-f]{16})");
-    return std::regex_search(run.log, m, line) ? m[1].str() : std::string();
-}
+using testing_support::StateHashOf;
 
 /// `text` with the header line "# key ..." replaced by "# key value".
 std::string WithHeader(const std::string& text, const std::string& key, const std::string& value) {
@@ -79,11 +67,11 @@ TEST_F(Autoplay, WinsLevelOneAtItsPaceAndItsRecordingReplaysToTheSameHash) {
     const GameRun played = PlayAndRecord();
     ASSERT_EQ(played.exitCode, 0) << played.log;
     EXPECT_EQ(played.Count("result win;"), 1) << played.log;
-    const std::string hash = HashOf(played);
+    const std::string hash = StateHashOf(played);
     ASSERT_FALSE(hash.empty()) << played.log;
 
     // Never more than three presses in any second, counted from the recording itself.
-    const std::string text = ReadFile(Recording());
+    const std::string text = ReadWholeFile(Recording());
     std::istringstream lines(text);
     std::deque<double> window;
     int presses = 0;
@@ -101,15 +89,15 @@ TEST_F(Autoplay, WinsLevelOneAtItsPaceAndItsRecordingReplaysToTheSameHash) {
     for (int i = 0; i < 2; ++i) {
         const GameRun replayed = Replay(Recording());
         ASSERT_EQ(replayed.exitCode, 0) << replayed.log;
-        EXPECT_EQ(HashOf(replayed), hash) << replayed.log;
+        EXPECT_EQ(StateHashOf(replayed), hash) << replayed.log;
         EXPECT_EQ(replayed.Count("result win;"), 1) << replayed.log;
     }
 }
 
 TEST_F(Autoplay, OtherSettingsChangeTheHashAndOtherAssetsAreRefused) {
     ASSERT_EQ(PlayAndRecord().exitCode, 0);
-    const std::string text = ReadFile(Recording());
-    const std::string hash = HashOf(Replay(Recording()));
+    const std::string text = ReadWholeFile(Recording());
+    const std::string hash = StateHashOf(Replay(Recording()));
     ASSERT_FALSE(hash.empty());
 
     struct Case {
@@ -122,7 +110,7 @@ TEST_F(Autoplay, OtherSettingsChangeTheHashAndOtherAssetsAreRefused) {
         std::ofstream(changed) << WithHeader(text, c.key, c.value);
         const GameRun replayed = Replay(changed);
         ASSERT_EQ(replayed.exitCode, 0) << replayed.log;
-        const std::string other = HashOf(replayed);
+        const std::string other = StateHashOf(replayed);
         EXPECT_FALSE(other.empty()) << replayed.log;
         EXPECT_NE(other, hash);
     }
@@ -133,7 +121,7 @@ TEST_F(Autoplay, OtherSettingsChangeTheHashAndOtherAssetsAreRefused) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.log.find("recorded on assets 0123456789abcdef"), std::string::npos)
         << refused.log;
-    EXPECT_TRUE(HashOf(refused).empty());
+    EXPECT_TRUE(StateHashOf(refused).empty());
 }
 
 TEST_F(Autoplay, ProfilesPlayDifferentlyAndEachReplaysToItsHash) {
@@ -150,16 +138,16 @@ TEST_F(Autoplay, ProfilesPlayDifferentlyAndEachReplaysToItsHash) {
         SCOPED_TRACE(player);
         const GameRun played = play(player, player);
         ASSERT_EQ(played.exitCode, 0) << played.log;
-        hashes[player] = HashOf(played);
+        hashes[player] = StateHashOf(played);
         ASSERT_FALSE(hashes[player].empty()) << played.log;
         // The same profile and seed: the same session again, and its recording replays to it.
         const GameRun again = play(player, std::string(player) + "-again");
-        EXPECT_EQ(HashOf(again), hashes[player]);
-        EXPECT_EQ(ReadFile(dir / (std::string(player) + ".txt")),
-                  ReadFile(dir / (std::string(player) + "-again.txt")));
+        EXPECT_EQ(StateHashOf(again), hashes[player]);
+        EXPECT_EQ(ReadWholeFile(dir / (std::string(player) + ".txt")),
+                  ReadWholeFile(dir / (std::string(player) + "-again.txt")));
         const GameRun replayed = Replay((dir / (std::string(player) + ".txt")).string());
         ASSERT_EQ(replayed.exitCode, 0) << replayed.log;
-        EXPECT_EQ(HashOf(replayed), hashes[player]);
+        EXPECT_EQ(StateHashOf(replayed), hashes[player]);
     }
     EXPECT_NE(hashes["novice"], hashes["expert"]);
     EXPECT_NE(hashes["novice"], hashes["casual"]);
@@ -197,7 +185,7 @@ TEST(BalanceReport, ItsTableAndJsonAgreeRunByRunAndCountTheUnitsHandedOut) {
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_FALSE(left) << "the scratch folder stays behind";
 
-    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    const nlohmann::json report = nlohmann::json::parse(ReadWholeFile(json));
     const auto& runs = report.at("runs");
     ASSERT_EQ(runs.size(), 2u * 4u * 2u);
     for (const nlohmann::json& r : runs) {
@@ -237,7 +225,7 @@ TEST(BalanceReport, ItsTableAndJsonAgreeRunByRunAndCountTheUnitsHandedOut) {
         }
     }
     EXPECT_EQ(rows, sweep.size()) << run.log;
-    const std::string html = ReadFile(dir / "report.html");
+    const std::string html = ReadWholeFile(dir / "report.html");
     for (const char* part : {"<svg", "Win rate", "Margin at a win", "level", "novice", "3/s"})
         EXPECT_NE(html.find(part), std::string::npos) << part;
 }
