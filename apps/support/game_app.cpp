@@ -375,6 +375,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     std::optional<PointerRing> ring;
     if (!o.headless && !realTimePacing && input.autoplayer()) ring.emplace(rt, *input.autoplayer());
     input.Attach(rt);
+    if (!o.recordFile.empty()) input.KeepRecord();
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));
     if (!rt.LoadSceneNow(kMainScene)) return 1; // the error is logged
