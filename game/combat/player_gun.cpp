@@ -16,7 +16,8 @@
 NB_DEFINE_COMPONENT(PlayerGun)
 NB_FIELDS(PlayerGun, NB_FIELD(playerGunPlacement), NB_FIELD(dottedLine),
           NB_STATE_AS(unitsRunning_, "unitsRunning"), NB_FIELD(explosionPSPrefab),
-          NB_FIELD(middleGunObj), NB_FIELD(bigGunObj), NB_STATE_AS(gunType_, "gunType"))
+          NB_FIELD(middleGunObj), NB_FIELD(bigGunObj), NB_FIELD(growthPSPrefab),
+          NB_STATE_AS(gunType_, "gunType"))
 
 namespace {
 constexpr engine::Color kFlashColor{1, 1, 1, 1};
@@ -89,9 +90,11 @@ void PlayerGun::AddUnits(int units) {
     if (gunType_ == GunType::middle && unitNumber_ >= gameConfig->bigGunUnits) {
         SpawnBigGun();
         PlayFlashSequence();
+        SpawnGrowthEffect();
     } else if (gunType_ == GunType::small && unitNumber_ >= gameConfig->middleGunUnits) {
         SpawnMiddleGun();
         PlayFlashSequence();
+        SpawnGrowthEffect();
     }
 }
 
@@ -106,6 +109,7 @@ void PlayerGun::MinusHP(int damage) {
     // A second hit in the frame of the loss finds the gun still there (its removal takes effect
     // at the end of the frame); the loss has been dealt with once already.
     if (gameObject().IsDestroyRequested()) return;
+    OnGunFallEvent.Invoke({playerGunPlacement, unitNumber_ + damage, targetWarObject_});
     SpawnExplosion();
     if (StageManager* stage = stageManager.Get()) stage->FailGame();
     Unregister();
@@ -138,6 +142,12 @@ void PlayerGun::SpawnExplosion() {
     if (explosionPSPrefab)
         scene().Instantiate(*explosionPSPrefab, transform().position(), engine::Identity(),
                             nullptr);
+}
+
+void PlayerGun::SpawnGrowthEffect() {
+    if (growthPSPrefab)
+        scene().Instantiate(*growthPSPrefab, transform().position(), engine::Identity(),
+                            &transform());
 }
 
 void PlayerGun::SpawnMiddleGun() {

@@ -17,10 +17,19 @@
 // remaining gun explodes.
 
 #include "engine/anim/tween.h"
+#include "engine/core/event.h"
 #include "engine/core/template.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/io/json_document.h"
 #include "game/combat/gun.h"
+
+/// How a player's gun fell, for the lose panel: its lane, the units it held before the last
+/// hit and the enemy war object it faced then (a ship's gun or a rammer's shield; may be gone).
+struct GunFall {
+    GunPlacement lane = GunPlacement::left;
+    int32_t unitsBeforeHit = 0;
+    engine::Ref<WarObject> opponent;
+};
 
 class PlayerGun : public Gun {
     NB_COMPONENT(PlayerGun, Gun)
@@ -35,6 +44,9 @@ public:
     /// The middle and big gun models.
     engine::TemplatePtr middleGunObj;
     engine::TemplatePtr bigGunObj;
+    /// A short burst shown where the gun grows to the next size (optional; not when a level
+    /// restarts the gun at its saved size).
+    engine::TemplatePtr growthPSPrefab;
 
     /// A unit has arrived with `units`: counts it, hides the line when none is left on the way,
     /// punches the scale and grows at most one size.
@@ -43,6 +55,10 @@ public:
     void AddRunningUnits();
     /// A hit: below zero the gun explodes, the level is lost and the gun leaves the registry.
     void MinusHP(int damage) override;
+
+    /// Raised once, when a hit takes the gun below zero (not when a lost level blows up the
+    /// guns left), before the loss is declared.
+    engine::ListenerEvent<const GunFall&> OnGunFallEvent;
 
     /// Refuses a gun that names no middleGunObj or bigGunObj: it could not grow.
     static engine::Result<void> ValidateData(const PlayerGun& gun,
@@ -68,6 +84,7 @@ protected:
 
 private:
     void PlayFlashSequence();
+    void SpawnGrowthEffect();
     void SpawnNewGun(const engine::TemplatePtr& gunTemplate);
     void SpawnMiddleGun();
     void SpawnBigGun();
