@@ -16,7 +16,7 @@ bool IsGunInDanger(const PlayerGun& gun) {
     return target && gun.canRotateToTarget() && target->unitNumber() > gun.unitNumber();
 }
 
-void GunDanger::OnCreate() {
+void GunDanger::OnStart() {
     gun_ = gameObject().GetComponent<PlayerGun>();
     if (PlayerGun* gun = gun_.Get())
         if (engine::TextLabel* label = gun->unitNumberText.Get()) labelColor_ = label->color;

@@ -32,7 +32,8 @@ public:
     bool inDanger() const { return inDanger_; }
 
 protected:
-    void OnCreate() override;
+    /// Finds the gun beside it, notes its number's colour and hides the ring.
+    void OnStart() override;
     void OnUpdate() override;
 
 private:

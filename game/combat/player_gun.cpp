@@ -82,6 +82,7 @@ void PlayerGun::Unregister() {
 
 void PlayerGun::AddUnits(int units) {
     WarObject::AddUnits(units);
+    NoteFight(unitNumber_);
     unitsRunning_ = std::max(0, unitsRunning_ - 1);
     if (unitsRunning_ <= 0)
         if (engine::GameObject* line = dottedLine.Get()) line->SetActive(false);
@@ -104,12 +105,14 @@ void PlayerGun::AddRunningUnits() {
 }
 
 void PlayerGun::MinusHP(int damage) {
+    NoteFight(unitNumber_);
     Gun::MinusHP(damage);
     if (unitNumber_ >= 0) return;
     // A second hit in the frame of the loss finds the gun still there (its removal takes effect
     // at the end of the frame); the loss has been dealt with once already.
     if (gameObject().IsDestroyRequested()) return;
-    OnGunFallEvent.Invoke({playerGunPlacement, unitNumber_ + damage, targetWarObject_});
+    OnGunFallEvent.Invoke(
+        {playerGunPlacement, fightPeakUnits_, fightOpponentUnits_, fightOpponent_});
     SpawnExplosion();
     if (StageManager* stage = stageManager.Get()) stage->FailGame();
     Unregister();
@@ -142,6 +145,23 @@ void PlayerGun::SpawnExplosion() {
     if (explosionPSPrefab)
         scene().Instantiate(*explosionPSPrefab, transform().position(), engine::Identity(),
                             nullptr);
+}
+
+void PlayerGun::OnUpdate() {
+    Gun::OnUpdate();
+    NoteFight(unitNumber_);
+}
+
+void PlayerGun::NoteFight(int32_t unitsHeld) {
+    StageProgressManager* progress = stageProgressManager.Get();
+    WarObject* opponent = progress ? progress->GetWarObject(playerGunPlacement) : nullptr;
+    if (opponent && opponent != fightOpponent_.Get()) {
+        fightOpponent_ = opponent;
+        fightOpponentUnits_ = opponent ? opponent->unitNumber() : 0;
+        fightPeakUnits_ = unitsHeld;
+    } else {
+        fightPeakUnits_ = std::max(fightPeakUnits_, unitsHeld);
+    }
 }
 
 void PlayerGun::SpawnGrowthEffect() {

@@ -23,11 +23,13 @@
 #include "engine/io/json_document.h"
 #include "game/combat/gun.h"
 
-/// How a player's gun fell, for the lose panel: its lane, the units it held before the last
-/// hit and the enemy war object it faced then (a ship's gun or a rammer's shield; may be gone).
+/// How a player's gun fell, for the lose panel: its lane and the fight it lost, against the
+/// enemy war object of its lane then (a ship's gun or a rammer's shield; may be gone): the most
+/// units the gun held and the units the opponent held when the gun first met it.
 struct GunFall {
     GunPlacement lane = GunPlacement::left;
-    int32_t unitsBeforeHit = 0;
+    int32_t peakUnits = 0;
+    int32_t opponentUnits = 0;
     engine::Ref<WarObject> opponent;
 };
 
@@ -81,10 +83,13 @@ protected:
     void OnDisabled() override;
     /// Takes the first enemy war object of this gun's lane; a found one is aimed at anew.
     void SetTargetGun() override;
+    /// Gun's step, then notes the fight of the lane for the lose panel.
+    void OnUpdate() override;
 
 private:
     void PlayFlashSequence();
     void SpawnGrowthEffect();
+    void NoteFight(int32_t unitsHeld);
     void SpawnNewGun(const engine::TemplatePtr& gunTemplate);
     void SpawnMiddleGun();
     void SpawnBigGun();
@@ -101,6 +106,12 @@ private:
     bool created_ = false;
     bool registered_ = false;
     bool reportedNoModel_ = false; // a missing next-size template has been logged
+    // The fight against the lane's latest opponent, for the lose panel: noted every frame and
+    // at every arrival and hit; kept when the opponent leaves the registry (a rammer's shield
+    // leaves it as it strikes).
+    engine::Ref<WarObject> fightOpponent_;
+    int32_t fightPeakUnits_ = 0;
+    int32_t fightOpponentUnits_ = 0;
 };
 
 NB_DECLARE_FIELDS(PlayerGun)

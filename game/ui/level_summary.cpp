@@ -52,8 +52,8 @@ int32_t UnitsOnBoard(const StageProgressManager& progress) {
 FallCause ClassifyFall(const GunFall& fall) {
     const WarObject* opponent = fall.opponent.Get();
     if (dynamic_cast<const EnemyShield*>(opponent)) return FallCause::rammed;
-    if (fall.unitsBeforeHit <= 0) return FallCause::noCrew;
-    if (opponent && opponent->unitNumber() > fall.unitsBeforeHit) return FallCause::outgunned;
+    if (fall.peakUnits <= 0) return FallCause::noCrew;
+    if (fall.opponentUnits > fall.peakUnits) return FallCause::outgunned;
     return FallCause::underFire;
 }
 

@@ -31,8 +31,8 @@ int32_t UnitsOnBoard(const StageProgressManager& progress);
 enum class FallCause : std::int32_t {
     unknown,   ///< no fall was seen (the panel names no gun)
     rammed,    ///< a rammer's shield was the gun's opponent
-    noCrew,    ///< the gun held no unit when it was hit
-    outgunned, ///< the enemy ship held more units than the gun
+    noCrew,    ///< the gun held no unit at all while it faced its opponent
+    outgunned, ///< the opponent held more units when they met than the gun ever held
     underFire, ///< none of those: the lane just lost the exchange
 };
 
