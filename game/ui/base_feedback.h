@@ -35,7 +35,7 @@ public:
     engine::Ref<engine::GameObject> refillRing;
     /// Colours of a lit and an unlit dot.
     engine::Color litColor{1.0f, 0.83f, 0.23f, 1.0f};
-    engine::Color unlitColor{1.0f, 1.0f, 1.0f, 0.22f};
+    engine::Color unlitColor{0.08f, 0.13f, 0.18f, 0.55f};
     /// The node shaken by an ignored tap (the base's label), and how far and how long, in its
     /// parent's units and seconds.
     engine::Ref<engine::Transform> shakeNode;
