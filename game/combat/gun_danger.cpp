@@ -7,17 +7,23 @@
 #include "engine/io/fields.h"
 #include "engine/ui/text_label.h"
 #include "game/combat/player_gun.h"
+#include "game/core/game_config.h"
+#include "game/core/game_manager.h"
+#include "game/core/stage_progress_manager.h"
 
 NB_DEFINE_COMPONENT(GunDanger)
 NB_FIELDS(GunDanger, NB_FIELD(ring), NB_FIELD(pulseColor), NB_FIELD(pulsePeriod))
 
-bool IsGunInDanger(const PlayerGun& gun) {
-    const WarObject* target = gun.targetWarObject();
-    return target && gun.canRotateToTarget() && target->unitNumber() > gun.unitNumber();
+bool IsGunInDanger(const PlayerGun& gun, const WarObject* opponent, float shotDistance) {
+    return opponent && opponent->unitNumber() > gun.unitNumber() &&
+           engine::Distance(opponent->transform().position(), gun.transform().position()) <
+               shotDistance;
 }
 
 void GunDanger::OnStart() {
     gun_ = gameObject().GetComponent<PlayerGun>();
+    progress_ = GameManager::stageProgressManager();
+    if (const GameConfig* config = GameManager::GameConfig()) shotDistance_ = config->shotDistance;
     if (PlayerGun* gun = gun_.Get())
         if (engine::TextLabel* label = gun->unitNumberText.Get()) labelColor_ = label->color;
     if (engine::MeshRenderer* r = ring.Get()) r->gameObject().SetActive(false);
@@ -25,7 +31,10 @@ void GunDanger::OnStart() {
 
 void GunDanger::OnUpdate() {
     const PlayerGun* gun = gun_.Get();
-    const bool danger = gun && IsGunInDanger(*gun);
+    const StageProgressManager* progress = progress_.Get();
+    const bool danger =
+        gun && progress &&
+        IsGunInDanger(*gun, progress->GetWarObject(gun->playerGunPlacement), shotDistance_);
     if (danger != inDanger_) SetDanger(danger);
     if (!inDanger_) return;
     phase_ += time().deltaTime;

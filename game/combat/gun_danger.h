@@ -1,8 +1,9 @@
 #pragma once
 // GunDanger: warns that a player's gun is about to lose its exchange.
 //
-// It sits beside a PlayerGun. A gun is in danger while it faces an engaged enemy (its target
-// is within shot distance and it has started aiming) that holds more units than the gun. Then
+// It sits beside a PlayerGun. A gun is in danger while the enemy war object of its lane is
+// engaged with it (strictly within GameConfig.shotDistance, the range both sides fire at) and
+// holds more units than the gun, an empty gun included (which takes no target itself). Then
 // `ring` (a flat ring under the gun) shows and its colour pulses between `pulseColor` and
 // transparent every `pulsePeriod` seconds, and the gun's number turns `pulseColor` in step;
 // out of danger the ring hides and the number gets its own colour back. Only the look changes.
@@ -14,9 +15,12 @@
 #include "engine/io/field_table_fwd.h"
 
 class PlayerGun;
+class StageProgressManager;
+class WarObject;
 
-/// True if `gun` faces an engaged enemy with more units than it holds.
-bool IsGunInDanger(const PlayerGun& gun);
+/// True if `opponent` (the enemy war object of the gun's lane, may be null) is strictly within
+/// `shotDistance` of `gun` and holds more units than it.
+bool IsGunInDanger(const PlayerGun& gun, const WarObject* opponent, float shotDistance);
 
 class GunDanger : public engine::Component {
     NB_COMPONENT(GunDanger, engine::Component)
@@ -32,7 +36,7 @@ public:
     bool inDanger() const { return inDanger_; }
 
 protected:
-    /// Finds the gun beside it, notes its number's colour and hides the ring.
+    /// Finds the gun beside it and the registry, notes its number's colour and hides the ring.
     void OnStart() override;
     void OnUpdate() override;
 
@@ -40,6 +44,8 @@ private:
     void SetDanger(bool on);
 
     engine::Ref<PlayerGun> gun_;
+    engine::Ref<StageProgressManager> progress_;
+    float shotDistance_ = 0;
     bool inDanger_ = false;
     float phase_ = 0;          // seconds into the current warning
     engine::Color labelColor_; // the number's own colour

@@ -241,23 +241,26 @@ TEST_F(PlayerGunTest, AGunSwitchedOffLeavesTheRegistryUntilSwitchedOnAgain) {
     EXPECT_EQ(progress->GetPlayerGun(GunPlacement::right), &gun);
 }
 
-// A gun facing an engaged enemy with more units than it holds shows its warning: the ring
-// under it appears and throbs, and its number turns toward the warning colour; in range with
-// fewer units, or out of range with more, it does not. The warning ends with the danger.
+// A gun facing an engaged enemy with more units than it holds shows its warning, an empty gun
+// too: the ring under it appears and throbs, and its number turns toward the warning colour;
+// in range with fewer units, or out of range with more, it does not. The warning ends with the
+// danger.
 TEST_F(PlayerGunTest, AGunOutnumberedInRangeThrobsRed) {
     struct Case {
         const char* name;
         float enemyZ; // in range below GameConfig.shotDistance
         int enemyUnits;
+        int gunUnits;
         bool danger;
     };
-    const Case cases[] = {{"outnumbered in range", 1.5f, 8, true},
-                          {"outnumbering in range", 1.5f, 2, false},
-                          {"outnumbered out of range", 9.0f, 8, false}};
+    const Case cases[] = {{"outnumbered in range", 1.5f, 8, 3, true},
+                          {"outnumbering in range", 1.5f, 2, 3, false},
+                          {"outnumbered out of range", 9.0f, 8, 3, false},
+                          {"empty in range", 1.5f, 1, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto lane = static_cast<GunPlacement>(&c - cases);
-        const float x = 4.0f * static_cast<float>(&c - cases);
+        const GunPlacement lane = GunPlacement::center;
+        const float x = 0;
         PlayerGun& gun = MakePlayerGun(lane, {x, 0, 0});
         TextLabel& number = rt.scene().CreateObject("Number").AddComponent<TextLabel>();
         number.color = {1, 1, 1, 1};
@@ -267,7 +270,7 @@ TEST_F(PlayerGunTest, AGunOutnumberedInRangeThrobsRed) {
         danger.ring = &ringObject.AddComponent<MeshRenderer>();
         danger.pulseColor = {1, 0, 0, 1};
         TestTarget& enemy = MakeTarget({x, 0, c.enemyZ}, c.enemyUnits, lane);
-        Arrive(gun, 3);
+        if (c.gunUnits > 0) Arrive(gun, c.gunUnits);
 
         float reddest = 1;
         for (int i = 0; i < 90; ++i) { // a second and a half: the aim, then two pulses
@@ -278,11 +281,14 @@ TEST_F(PlayerGunTest, AGunOutnumberedInRangeThrobsRed) {
         EXPECT_EQ(ringObject.activeSelf(), c.danger);
         EXPECT_EQ(reddest < 0.2f, c.danger) << "the number throbs toward the warning colour";
 
-        enemy.SetUnits(1); // the exchange turns
+        enemy.SetUnits(c.gunUnits); // the exchange evens out
         Steps(1);
         EXPECT_FALSE(danger.inDanger());
         EXPECT_FALSE(ringObject.activeSelf());
         EXPECT_EQ(number.color, (Color{1, 1, 1, 1})) << "the number's own colour back";
+        rt.scene().Destroy(gun.gameObject());
+        rt.scene().Destroy(enemy.gameObject());
+        Steps(1);
     }
 }
 
