@@ -157,7 +157,7 @@ void PlayerGun::NoteFight(int32_t unitsHeld) {
     WarObject* opponent = progress ? progress->GetWarObject(playerGunPlacement) : nullptr;
     if (opponent && opponent != fightOpponent_.Get()) {
         fightOpponent_ = opponent;
-        fightOpponentUnits_ = opponent ? opponent->unitNumber() : 0;
+        fightOpponentUnits_ = opponent->unitNumber();
         fightPeakUnits_ = unitsHeld;
     } else {
         fightPeakUnits_ = std::max(fightPeakUnits_, unitsHeld);
