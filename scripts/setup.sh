@@ -12,7 +12,6 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libpng-dev
     libglm-dev nlohmann-json3-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core
     libgl1-mesa-dri xvfb xauth
 )
 web=0

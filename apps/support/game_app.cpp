@@ -228,37 +228,46 @@ bool ShouldStop(const engine::Runtime& rt, const GameOptions& o, uint64_t frames
 int RunGame(const std::vector<std::string>& args, const std::string& program,
             const std::filesystem::path& defaultAssets, const WindowFactory& window,
             std::ostream& out, std::ostream& err) {
+    GameRun run = StartGame(args, program, defaultAssets, window, out, err);
+    while (run.Step())
+        if (const auto wake = run.wakeAt()) std::this_thread::sleep_until(*wake);
+    return run.exitCode();
+}
+
+GameRun StartGame(std::vector<std::string> args, std::string program,
+                  std::filesystem::path defaultAssets, WindowFactory window, std::ostream& out,
+                  std::ostream& err) {
     ParsedOptions parsed = ParseGameOptions(args);
     if (!parsed.ok()) {
         err << program << ": " << parsed.error << "\n" << GameUsage(program);
-        return 2;
+        co_return 2;
     }
     GameOptions o = parsed.options;
     if (o.help) {
         out << GameUsage(program);
-        return 0;
+        co_return 0;
     }
     if (!o.inputFile.empty() && !o.headless) {
         err << program << ": --input replays pointer events without a window; add --headless\n";
-        return 2;
+        co_return 2;
     }
     if (!o.screenshotFile.empty() && (o.headless || (!o.frames && !o.screenshotAt))) {
         err << program << ": --screenshot saves a window's frame; run without --headless and "
             << "say which frame with --frames N or --screenshot-at SECONDS\n";
-        return 2;
+        co_return 2;
     }
     if (o.screenshotAt && o.screenshotFile.empty()) {
         err << program << ": --screenshot-at needs --screenshot FILE\n";
-        return 2;
+        co_return 2;
     }
     if (!o.replayFile.empty() && (!o.inputFile.empty() || o.autoplay || !o.recordFile.empty())) {
         err << program << ": --replay plays a recording as it was; it takes no --input, "
             << "--autoplay or --record\n";
-        return 2;
+        co_return 2;
     }
     if (!o.inputFile.empty() && o.autoplay) {
         err << program << ": --input and --autoplay both play; choose one\n";
-        return 2;
+        co_return 2;
     }
     const std::filesystem::path assets =
         o.assetsDir.empty() ? defaultAssets : std::filesystem::path(o.assetsDir);
@@ -267,7 +276,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     if (!o.logFile.empty()) {
         if (!engine::Log::SetFile(o.logFile)) {
             err << program << ": cannot open the log file \"" << o.logFile << "\" for writing\n";
-            return 1;
+            co_return 1;
         }
         scope.LogRedirected();
     }
@@ -280,7 +289,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         auto replay = LoadReplay(o.replayFile, assets, o);
         if (!replay) {
             engine::LogContentError(replay.error());
-            return 1;
+            co_return 1;
         }
         script = std::move(replay).value();
         if (o.dataDir.empty()) o.dataDir = scratch.emplace("replay").path().string();
@@ -324,7 +333,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         auto loaded = LoadPointerScript(o.inputFile);
         if (!loaded) {
             engine::LogContentError(loaded.error());
-            return 1;
+            co_return 1;
         }
         script = std::move(loaded).value();
     }
@@ -358,7 +367,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     input.Attach(rt);
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));
-    if (!rt.LoadSceneNow(kMainScene)) return 1; // the error is logged
+    if (!rt.LoadSceneNow(kMainScene)) co_return 1; // the error is logged
 
     RecordingInfo recording;
     recording.version = GameVersion();
@@ -387,10 +396,13 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
             // Long enough for the result to be reported and its panel to come up.
             if (levelEndedAt >= 0 && rt.time().unscaledTime - levelEndedAt >= kAfterLevelEnd) break;
         }
+        // The frame is done: the caller runs the next one, after a run paced to real time has
+        // waited for the moment it is due.
         if (realTimePacing)
-            std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(rt.time().unscaledTime)));
+            co_yield start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(rt.time().unscaledTime));
+        else
+            co_yield std::nullopt;
     }
 
     engine::App().NotifyExit();
@@ -412,10 +424,10 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     if (!o.dumpStateFile.empty()) {
         if (auto written = WriteStateDump(rt, o.dumpStateFile); !written) {
             engine::LogContentError(written.error());
-            return 1;
+            co_return 1;
         }
     }
-    return status;
+    co_return status;
 }
 
 } // namespace app

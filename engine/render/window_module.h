@@ -29,6 +29,7 @@ struct WindowRequest {
     int width = 0;  ///< window pixels; 0 (with height 0): the front end's default, 540 x 960
     int height = 0; ///< window pixels
     bool fullscreen = false; ///< cover the display at its own resolution
+    bool highDensity = false; ///< draw at the display's own pixel density (a phone's browser)
     double fixedStep = 0;    ///< seconds every frame lasts; 0 times frames with the real clock
     bool sound = true;       ///< play the runtime's sounds on the audio device
     std::filesystem::path assetsRoot = "assets"; ///< where models and images are read
@@ -41,7 +42,7 @@ struct WindowRequest {
 };
 
 /// The version of this contract; changed whenever WindowRequest or WindowModule change.
-inline constexpr std::uint32_t kWindowModuleVersion = 1;
+inline constexpr std::uint32_t kWindowModuleVersion = 2;
 
 /// The name of the module's entry point, for dlsym.
 inline constexpr const char* kWindowModuleEntry = "engine_window_module";

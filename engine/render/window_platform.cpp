@@ -81,7 +81,9 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(const WindowPlatformOptio
     std::unique_ptr<WindowPlatform> p(new WindowPlatform());
     p->window_ = Window::Open(options.window, error);
     if (!p->window_) return nullptr;
-    p->renderer_ = Renderer::Create(*p->window_, options.renderer, error);
+    RendererSettings renderer = options.renderer;
+    renderer.assetsRoot = options.assetsRoot;
+    p->renderer_ = Renderer::Create(*p->window_, renderer, error);
     if (!p->renderer_) return nullptr;
     p->scene_ = std::make_unique<SceneRenderer>(*p->renderer_, options.assetsRoot);
     p->sound_ = options.sound;
