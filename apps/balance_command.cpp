@@ -19,6 +19,7 @@
 #include "apps/support/recording.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
+#include "engine/io/number_text.h"
 #include "game/core/game_config.h"
 #include "game/core/game_registration.h"
 #include "game/level/level_data.h"
@@ -86,8 +87,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
             std::stringstream list(value);
             for (std::string item; std::getline(list, item, ',');) {
                 double p = -1;
-                auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), p);
-                if (ec != std::errc() || end != item.data() + item.size() || p < 0 || p > 20)
+                if (engine::ParseDecimal(item, p) != engine::ParseStatus::Ok || p < 0 || p > 20)
                     return "--paces takes taps per second from 0 (idle) to 20, comma separated, "
                            "not \"" +
                            value + "\"";

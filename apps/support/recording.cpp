@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/io/number_text.h"
+
 namespace app {
 namespace {
 
@@ -30,15 +32,11 @@ std::string Hex(std::uint64_t v) {
 
 // Shortest text that reads back to the same double.
 std::string Exact(double v) {
-    char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
+    return engine::ShortestText(v);
 }
 
 std::string Exact(float v) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
+    return engine::ShortestText(v);
 }
 
 std::string Seconds(double t) {
@@ -146,8 +144,7 @@ engine::Result<RecordingInfo> ReadRecordingInfo(std::string_view text,
             seen[2] = true;
         } else if (key == "step") {
             double s = 0;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), s);
-            if (ec != std::errc() || end != value.data() + value.size() || !(s > 0 && s <= 1))
+            if (engine::ParseDecimal(value, s) != engine::ParseStatus::Ok || !(s > 0 && s <= 1))
                 return error("the step must be seconds per frame, more than 0 and at most 1");
             info.step = s;
             seen[3] = true;
