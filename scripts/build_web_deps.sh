@@ -76,8 +76,9 @@ echo "build_web_deps: zlib" >&2
 }
 build libpng "$(srcdir libpng)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
+# freetype's own copy of zlib would clash with zlib itself in one program: it uses zlib.
 build freetype "$(srcdir freetype-)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON
+    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix"
 wait $sdl || exit 1
 build sdl2_ttf "$(srcdir libsdl2-ttf-)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_INSTALL=ON

@@ -16,6 +16,7 @@ std::unique_ptr<Platform> OpenWindow(const WindowRequest& request, std::string* 
     }
     options.window.fullscreen = request.fullscreen;
     options.window.highDensity = request.highDensity;
+    options.hostPaced = request.hostPaced;
     options.screenshotFolder = request.screenshotFolder;
     auto platform = WindowPlatform::Create(options, error);
     if (platform && !request.screenshotFile.empty()) {
