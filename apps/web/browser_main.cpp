@@ -28,12 +28,14 @@
 #include "engine/core/runtime.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
+#include "engine/io/log.h"
 #include "engine/render/window_module.h"
 
 // The page's functions (web/library_page.js).
 extern "C" {
 void nb_page_data_saved();         // a file under /data was saved: copy the folder out
 void nb_page_game_ended(int code); // the run is over with this exit code
+int nb_page_software_webgl();      // 1: WebGL is drawn on the CPU
 }
 
 namespace {
@@ -55,6 +57,12 @@ app::WindowFactory CanvasWindow() {
         request.highDensity = true;
         request.hostPaced = true;
         request.screenshotFolder.clear(); // a page saves no screenshot files
+        // As natively on a software rasteriser, which the renderer cannot tell by WebGL's name:
+        // multisampling would cost it a quarter of the frame or more.
+        if (nb_page_software_webgl()) {
+            engine::Log::Info("window: WebGL is drawn on the CPU: no multisampling");
+            request.msaaSamples = 0;
+        }
         return engine_window_module()->open(request, error);
     };
 }

@@ -31,6 +31,7 @@ struct WindowRequest {
     bool fullscreen = false;  ///< cover the display at its own resolution
     bool highDensity = false; ///< draw at the display's own pixel density (a phone's browser)
     bool hostPaced = false;   ///< the host calls each frame at the display's pace (a page)
+    int msaaSamples = -1;     ///< multisampling of the 3D pass; -1: the renderer's own choice
     double fixedStep = 0;     ///< seconds every frame lasts; 0 times frames with the real clock
     bool sound = true;        ///< play the runtime's sounds on the audio device
     std::filesystem::path assetsRoot = "assets"; ///< where models and images are read
