@@ -19,7 +19,7 @@ case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-dev) ;;
 --web)
     web=1
-    packages+=(emscripten binaryen dpkg-dev chromium nodejs)
+    packages+=(emscripten dpkg-dev chromium nodejs)
     # A node from elsewhere brings its own npm; Debian's would fight it.
     command -v npm >/dev/null || packages+=(npm)
     ;;

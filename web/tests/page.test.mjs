@@ -56,7 +56,10 @@ test('the page fills the window at the device pixel ratio and draws the scene', 
 test('a touch on the centre gun sends one unit there and starts the sound', async () => {
   const context = await session.browser.createBrowserContext();
   try {
-    const page = await openGame(context, session.url);
+    // A phone's density: the touch comes in CSS pixels, the game's screen is in device pixels.
+    const page = await openGame(context, session.url, '', {
+      viewport: { ...kPhone, deviceScaleFactor: 2 },
+    });
     const gun = (state) => fields(state, 'PlayerShip/GunCenter', 'PlayerGun');
     const before = gun(await gameState(page));
     assert.equal(before.unitNumber + before.unitsRunning, 0);
