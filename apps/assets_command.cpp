@@ -1,5 +1,7 @@
 #include "apps/assets_command.h"
 
+#include "apps/visual_asset_check.h"
+
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
@@ -101,6 +103,7 @@ std::vector<std::string> DocumentsUnder(const fs::path& root) {
 int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostream& err) {
     engine::AssetDatabase db(root);
     Problems problems(err);
+    const auto report = [&](const engine::ContentError& e) { problems.Add(e); };
     std::size_t checked = 0;
     const std::vector<std::string> files(o.positional.begin() + 1, o.positional.end());
     if (files.empty()) {
@@ -115,9 +118,23 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
             problems.Add(Named(config.error(), configName));
         else if (auto playable = CheckPlayable(*config.value(), configName); !playable)
             problems.Add(playable.error());
+        checked += CheckVisualAssets(db.root(), report);
     } else {
         for (const std::string& file : files) {
             ++checked;
+            if (IsVisualAsset(file)) {
+                const std::string ref = ReferenceInside(file, db.root().Root());
+                const fs::path path(file);
+                if (ref.empty()) // outside the assets folder: named as given
+                    CheckVisualAsset(engine::AssetRoot(path.parent_path()),
+                                     path.filename().string(), [&](engine::ContentError e) {
+                                         e.file = file;
+                                         problems.Add(e);
+                                     });
+                else
+                    CheckVisualAsset(db.root(), ref, report);
+                continue;
+            }
             if (std::string ref = ReferenceInside(file, db.root().Root()); !ref.empty()) {
                 if (auto r = db.LoadAny(ref); !r)
                     problems.Add(Named(r.error(), db.root().DisplayName(ref)));
@@ -136,7 +153,7 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
             << "\n";
         return 1;
     }
-    out << "checked " << checked << " document(s) in " << db.root().Root().string()
+    out << "checked " << checked << " file(s) in " << db.root().Root().string()
         << ": no problems\n";
     return 0;
 }
@@ -227,8 +244,9 @@ int Format(const Options& o, const fs::path& root, std::ostream& out, std::ostre
 std::string AssetsUsage(const std::string& program) {
     return "usage: " + program +
            " assets <check|new|format> [--assets DIR]\n"
-           "  check [FILE...]       load every document under the assets folder (or only the\n"
-           "                        FILEs), print each problem, exit 1 if there is one\n"
+           "  check [FILE...]       load every document, decode every image and check every\n"
+           "                        shader under the assets folder (or only the FILEs),\n"
+           "                        print each problem, exit 1 if there is one\n"
            "  new TYPE [DIR]        write a new GameConfig, LevelContainer or ShipData with its\n"
            "                        defaults as DIR/_GameConfig.json, _Levels.json or\n"
            "                        _ShipData.json (DIR: the current folder; never overwrites)\n"

@@ -28,7 +28,7 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 /// A finite decimal number spelled completely by `text`.
 std::optional<double> ParseNumber(std::string_view text) {
-    // from_chars accepts no leading '+'; allow it, people write "+0.5" in hand-made scripts.
+    // Decimals take no leading '+'; allow it, people write "+0.5" in hand-made scripts.
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
     if (engine::ParseDecimal(text, value) != engine::ParseStatus::Ok) return std::nullopt;

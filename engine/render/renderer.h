@@ -16,7 +16,7 @@
 
 #include "engine/render/draw_material.h"
 #include "engine/render/mesh_data.h"
-#include "engine/render/png_image.h"
+#include "engine/image/png_image.h"
 
 #ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY
