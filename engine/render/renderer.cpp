@@ -405,8 +405,8 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
         const std::filesystem::path p(path);
         return (p.is_relative() ? settings.assetsRoot / p : p).string();
     };
-    s->textReady = s->textCache.Init(inAssets(settings.fontPath), inAssets(settings.boldFontPath),
-                                     &fontError);
+    s->textReady =
+        s->textCache.Init(inAssets(settings.fontPath), inAssets(settings.boldFontPath), &fontError);
     if (!s->textReady) Log::Error("text disabled: " + fontError);
 
     if (gl::ReportErrors("renderer set-up")) {

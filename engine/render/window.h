@@ -3,8 +3,9 @@
 //
 // Pixels: sizes and pointer positions are in window pixels with the origin at the top-left
 // corner, X to the right and Y down. Unless it is asked for a high-density drawable (a phone's
-// browser), window pixels and drawable pixels are the same. The primary pointer is the left mouse button; on a
-// touch device SDL turns the first finger into that button, so a touch reads the same way.
+// browser), window pixels and drawable pixels are the same. The primary pointer is the left
+// mouse button; on a touch device SDL turns the first finger into that button, so a touch reads
+// the same way.
 
 #include "engine/core/input.h"
 
