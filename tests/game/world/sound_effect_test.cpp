@@ -1,7 +1,8 @@
 // Sounds as data: a SoundEffect plays its clip through the game's audio player when its object
 // is created or switched on, and the shipped templates carry the battle's sounds (a shot with
 // each bullet, a clank with each hit, a bang with each explosion, a blip when a unit leaves the
-// base and when it arrives, a fanfare with each result panel).
+// base and when it arrives, a chime as a checkpoint line starts, a fanfare with each result
+// panel).
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ TEST_F(SoundEffectTest, ShippedTemplatesSoundWhenTheyAreMade) {
         {"templates/effects/explosion.json", "sounds/explosion.wav"},
         {"templates/effects/gun_explosion.json", "sounds/explosion.wav"},
         {"templates/units/running_unit.json", "sounds/unit_sent.wav"},
+        {"templates/checkpoint/checkpoint_line.json", "sounds/checkpoint.wav"},
     };
     for (auto [ref, clip] : cases) {
         SCOPED_TRACE(ref);
