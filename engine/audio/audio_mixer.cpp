@@ -28,7 +28,8 @@ void AudioMixer::StartLoop(std::uint64_t id, std::shared_ptr<const SampleBuffer>
 
 void AudioMixer::SetLoopVolume(std::uint64_t id, float volume) {
     for (AudioVoice& v : voices_)
-        if (v.loop == id && id != 0) v.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+        if (v.loop == id && id != 0)
+            v.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 void AudioMixer::StopLoop(std::uint64_t id) {
@@ -51,8 +52,9 @@ void AudioMixer::Mix(std::span<float> out) {
             done += n;
         }
     }
-    std::erase_if(voices_,
-                  [](const AudioVoice& v) { return v.loop == 0 && v.position >= v.samples->size(); });
+    std::erase_if(voices_, [](const AudioVoice& v) {
+        return v.loop == 0 && v.position >= v.samples->size();
+    });
     if (muted_) {
         std::fill(out.begin(), out.end(), 0.0f);
         return;

@@ -80,7 +80,8 @@ Result<void> AudioSource::ValidateData(const AudioSource& source, const JsonRead
     if ((source.loop || source.playOnEnable) && source.clip.asset.empty())
         return fields.Field("clip").Error(
             std::string(source.loop ? "a looping" : "a play-on-enable") +
-            " source needs a clip; give it {\"asset\": \"sounds/NAME.wav\", \"duration\": SECONDS}");
+            " source needs a clip; give it {\"asset\": \"sounds/NAME.wav\", \"duration\": "
+            "SECONDS}");
     return {};
 }
 

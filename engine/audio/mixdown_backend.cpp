@@ -50,7 +50,8 @@ std::shared_ptr<const SampleBuffer> MixdownAudioBackend::Load(const std::string&
     if (auto it = clips_.find(asset); it != clips_.end()) return it->second;
     std::shared_ptr<const SampleBuffer> samples;
     if (Result<SoundData> sound = ReadSound(assets_, asset); sound) {
-        samples = std::make_shared<const SampleBuffer>(ConvertLinear(sound.value(), channels_, rate_));
+        samples =
+            std::make_shared<const SampleBuffer>(ConvertLinear(sound.value(), channels_, rate_));
     } else {
         LogContentError(sound.error());
         unreadable_.push_back(assets_.DisplayName(asset));

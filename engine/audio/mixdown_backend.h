@@ -49,7 +49,7 @@ private:
     int rate_;
     AudioMixer mixer_;
     std::shared_ptr<std::vector<float>> out_;
-    std::uint64_t frames_ = 0; // frames mixed so far
+    std::uint64_t frames_ = 0;                                         // frames mixed so far
     std::map<std::string, std::shared_ptr<const SampleBuffer>> clips_; // null: unreadable
     std::vector<std::string> unreadable_;
 };

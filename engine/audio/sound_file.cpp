@@ -39,12 +39,18 @@ std::string OtherContainer(std::string_view b) {
 // The name of a compressed WAV encoding, for the message that refuses it.
 std::string EncodingName(std::uint16_t tag) {
     switch (tag) {
-    case 0x0002: return "Microsoft ADPCM";
-    case 0x0006: return "A-law";
-    case 0x0007: return "mu-law";
-    case 0x0011: return "IMA ADPCM";
-    case 0x0050: return "MPEG";
-    case 0x0055: return "MP3";
+    case 0x0002:
+        return "Microsoft ADPCM";
+    case 0x0006:
+        return "A-law";
+    case 0x0007:
+        return "mu-law";
+    case 0x0011:
+        return "IMA ADPCM";
+    case 0x0050:
+        return "MPEG";
+    case 0x0055:
+        return "MP3";
     default: {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%04X", unsigned(tag));

@@ -75,15 +75,15 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
             // The reader caps a sound's length, so these sizes stay far below the int range
             // that SDL's converter counts in.
             const std::size_t bytes = in.samples.size() * sizeof(float);
-            std::vector<float> buffer(
-                in.samples.size() * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+            std::vector<float> buffer(in.samples.size() *
+                                      static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
             std::memcpy(buffer.data(), in.samples.data(), bytes);
             cvt.buf = reinterpret_cast<Uint8*>(buffer.data());
             cvt.len = static_cast<int>(bytes);
             if (built > 0 && SDL_ConvertAudio(&cvt) != 0) {
-                Log::Error("sound " + assets_.DisplayName(asset) +
-                           " not played: cannot convert it for the audio device: " +
-                           SDL_GetError());
+                Log::Error(
+                    "sound " + assets_.DisplayName(asset) +
+                    " not played: cannot convert it for the audio device: " + SDL_GetError());
             } else {
                 const std::size_t converted =
                     built > 0 ? static_cast<std::size_t>(cvt.len_cvt) / sizeof(float)
@@ -108,8 +108,10 @@ void SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
 void SdlAudioBackend::StartLoop(AudioLoopId id, const AudioClip& clip, float volume) {
     std::shared_ptr<const SampleBuffer> samples = Load(clip.asset);
     SDL_LockAudioDevice(device_);
-    if (samples) mixer_->StartLoop(id, std::move(samples), volume);
-    else mixer_->StopLoop(id);
+    if (samples)
+        mixer_->StartLoop(id, std::move(samples), volume);
+    else
+        mixer_->StopLoop(id);
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -44,7 +44,7 @@ TEST(AssetsSounds, CheckReportsEveryBrokenSoundWithItsReason) {
     EXPECT_EQ(all.exitCode, 1) << all.log;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_NE(all.log.find("assets/" + std::string(c.file) + ": " ), std::string::npos)
+        EXPECT_NE(all.log.find("assets/" + std::string(c.file) + ": "), std::string::npos)
             << all.log;
         EXPECT_NE(all.log.find(c.says), std::string::npos) << all.log;
     }

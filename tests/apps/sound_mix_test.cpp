@@ -60,8 +60,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
     void TearDown() override {
-        if (saved_) setenv("SDL_VIDEODRIVER", saved_->c_str(), 1);
-        else unsetenv("SDL_VIDEODRIVER");
+        if (saved_)
+            setenv("SDL_VIDEODRIVER", saved_->c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         app::InProcessGameTest::TearDown();
     }
 
@@ -89,14 +91,14 @@ TEST_F(SoundMix, LevelThreeNeverClipsAndIsRarelySilent) {
 
     // Into a sound file and back, as a recording of the game would be measured.
     const std::string bytes = testing_support::Wav16(*mix, 1, kRate);
-    if (const char* keep = std::getenv("NB_MIX_WAV")) std::ofstream(keep, std::ios::binary) << bytes;
+    if (const char* keep = std::getenv("NB_MIX_WAV"))
+        std::ofstream(keep, std::ios::binary) << bytes;
     engine::Result<engine::SoundData> heard = engine::DecodeWav(bytes, "mix.wav");
     ASSERT_TRUE(heard) << heard.error().ToString();
     const std::vector<float>& s = heard.value().samples;
 
-    const auto fullScale = std::count_if(s.begin(), s.end(), [](float x) {
-        return std::fabs(x) >= 32767.0f / 32768.0f;
-    });
+    const auto fullScale = std::count_if(
+        s.begin(), s.end(), [](float x) { return std::fabs(x) >= 32767.0f / 32768.0f; });
     EXPECT_EQ(fullScale, 0);
     const std::size_t window10 = kRate / 10;
     int windows = 0, silent = 0;

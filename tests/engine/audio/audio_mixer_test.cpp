@@ -42,7 +42,8 @@ TEST(AudioMixer, LoopsRepeatWithoutAGapUntilStopped) {
     mixer.StartLoop(7, Clip({0.1f, 0.2f, 0.3f, 0.4f}), 1.0f);
     std::vector<float> out(10);
     mixer.Mix(out);
-    EXPECT_EQ(out, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f}));
+    EXPECT_EQ(out,
+              (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f}));
     mixer.SetLoopVolume(7, 0.5f);
     mixer.SetLoopVolume(8, 0.0f); // another id: nothing
     std::vector<float> two(2);

@@ -108,10 +108,13 @@ TEST_F(Audio, ASourceLoopsItsClipWhileSwitchedOnAndTheOutputKeepsIt) {
     rt.scene().Destroy(object);
     rt.Step(); // destroyed: it stops
     EXPECT_TRUE(out.loops().empty());
-    const std::vector<std::pair<std::string, float>> expected{
-        {"loop sounds/music.wav", 0.4f}, {"volume", 0.2f}, {"stop", 0.0f},
-        {"loop sounds/music.wav", 0.2f}, {"stop", 0.0f},  {"loop sounds/music.wav", 0.2f},
-        {"stop", 0.0f}};
+    const std::vector<std::pair<std::string, float>> expected{{"loop sounds/music.wav", 0.4f},
+                                                              {"volume", 0.2f},
+                                                              {"stop", 0.0f},
+                                                              {"loop sounds/music.wav", 0.2f},
+                                                              {"stop", 0.0f},
+                                                              {"loop sounds/music.wav", 0.2f},
+                                                              {"stop", 0.0f}};
     EXPECT_EQ(heard, expected);
 }
 
@@ -125,7 +128,7 @@ TEST_F(Audio, ALaterBackendGetsThePlayingLoopsAndMutingReachesThem) {
     std::vector<std::pair<std::string, float>> heard;
     out.SetBackend(std::make_unique<Recorder>(&heard));
     EXPECT_EQ(heard, (std::vector<std::pair<std::string, float>>{{"mute", 0.0f},
-                                                                {"loop sounds/sea.wav", 0.3f}}));
+                                                                 {"loop sounds/sea.wav", 0.3f}}));
     sea.PlayOneShot(boom); // muted: a one-shot is logged, not heard
     out.SetMuted(false);
     EXPECT_EQ(heard.size(), 3u);

@@ -15,9 +15,8 @@ namespace {
 
 std::string Extensible(int subTag, int channels, int rate, int bits) {
     const std::string guidTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
-    return FormatBody(0xFFFE, channels, rate, bits) + LittleEndian(22, 2) +
-           LittleEndian(bits, 2) + LittleEndian(channels == 1 ? 4 : 3, 4) +
-           LittleEndian(subTag, 2) + guidTail;
+    return FormatBody(0xFFFE, channels, rate, bits) + LittleEndian(22, 2) + LittleEndian(bits, 2) +
+           LittleEndian(channels == 1 ? 4 : 3, 4) + LittleEndian(subTag, 2) + guidTail;
 }
 
 struct GoodCase {
@@ -30,34 +29,59 @@ struct GoodCase {
 TEST(SoundFile, DecodesEverySampleFormatTheGamePlays) {
     const std::string list = Chunk("LIST", std::string("INFOodd", 7)); // odd: padded
     const GoodCase cases[] = {
-        {"8-bit unsigned", Riff(Chunk("fmt ", FormatBody(1, 1, 8000, 8)) +
-                                Chunk("data", std::string("\x80\xC0\x00", 3))),
-         1, 8000, {0.0f, 0.5f, -1.0f}},
-        {"16-bit, a chunk before the format", Riff(list + Chunk("fmt ", FormatBody(1, 1, 22050, 16)) +
-                                             Chunk("data", LittleEndian(0x4000, 2) + LittleEndian(0x8000, 2))),
-         1, 22050, {0.5f, -1.0f}},
-        {"16-bit stereo", Riff(Chunk("fmt ", FormatBody(1, 2, 48000, 16)) +
-                               Chunk("data", LittleEndian(0x2000, 2) + LittleEndian(0xE000, 2))),
-         2, 48000, {0.25f, -0.25f}},
-        {"24-bit", Riff(Chunk("fmt ", FormatBody(1, 1, 44100, 24)) +
-                        Chunk("data", LittleEndian(0x400000, 3) + LittleEndian(0xC00000, 3))),
-         1, 44100, {0.5f, -0.5f}},
-        {"32-bit integer", Riff(Chunk("fmt ", FormatBody(1, 1, 44100, 32)) +
-                                Chunk("data", LittleEndian(0x40000000, 4))),
-         1, 44100, {0.5f}},
+        {"8-bit unsigned",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 8000, 8)) +
+              Chunk("data", std::string("\x80\xC0\x00", 3))),
+         1,
+         8000,
+         {0.0f, 0.5f, -1.0f}},
+        {"16-bit, a chunk before the format",
+         Riff(list + Chunk("fmt ", FormatBody(1, 1, 22050, 16)) +
+              Chunk("data", LittleEndian(0x4000, 2) + LittleEndian(0x8000, 2))),
+         1,
+         22050,
+         {0.5f, -1.0f}},
+        {"16-bit stereo",
+         Riff(Chunk("fmt ", FormatBody(1, 2, 48000, 16)) +
+              Chunk("data", LittleEndian(0x2000, 2) + LittleEndian(0xE000, 2))),
+         2,
+         48000,
+         {0.25f, -0.25f}},
+        {"24-bit",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 44100, 24)) +
+              Chunk("data", LittleEndian(0x400000, 3) + LittleEndian(0xC00000, 3))),
+         1,
+         44100,
+         {0.5f, -0.5f}},
+        {"32-bit integer",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 44100, 32)) +
+              Chunk("data", LittleEndian(0x40000000, 4))),
+         1,
+         44100,
+         {0.5f}},
         {"32-bit float, louder than full scale clamped",
          Riff(Chunk("fmt ", FormatBody(3, 1, 44100, 32)) +
               Chunk("data", LittleEndian(0x3F000000, 4) + LittleEndian(0x40000000, 4))),
-         1, 44100, {0.5f, 1.0f}},
-        {"64-bit float", Riff(Chunk("fmt ", FormatBody(3, 1, 44100, 64)) +
-                              Chunk("data", LittleEndian(0xBFD0000000000000ull, 8))),
-         1, 44100, {-0.25f}},
-        {"extensible 16-bit", Riff(Chunk("fmt ", Extensible(1, 1, 22050, 16)) +
-                                   Chunk("data", LittleEndian(0x4000, 2))),
-         1, 22050, {0.5f}},
-        {"a half frame at the end is dropped", Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16)) +
-                                                    Chunk("data", LittleEndian(0x4000, 2) + "x")),
-         1, 22050, {0.5f}},
+         1,
+         44100,
+         {0.5f, 1.0f}},
+        {"64-bit float",
+         Riff(Chunk("fmt ", FormatBody(3, 1, 44100, 64)) +
+              Chunk("data", LittleEndian(0xBFD0000000000000ull, 8))),
+         1,
+         44100,
+         {-0.25f}},
+        {"extensible 16-bit",
+         Riff(Chunk("fmt ", Extensible(1, 1, 22050, 16)) + Chunk("data", LittleEndian(0x4000, 2))),
+         1,
+         22050,
+         {0.5f}},
+        {"a half frame at the end is dropped",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16)) +
+              Chunk("data", LittleEndian(0x4000, 2) + "x")),
+         1,
+         22050,
+         {0.5f}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,16 +123,19 @@ TEST(SoundFile, RefusesBrokenAndForeignFilesSayingWhy) {
          "compressed samples (Microsoft ADPCM)"},
         {"extensible mu-law", Riff(Chunk("fmt ", Extensible(7, 1, 22050, 8)) + Chunk("data", "ab")),
          "compressed samples (mu-law)"},
-        {"three channels", Riff(Chunk("fmt ", FormatBody(1, 3, 22050, 16)) + Chunk("data", "abcdef")),
+        {"three channels",
+         Riff(Chunk("fmt ", FormatBody(1, 3, 22050, 16)) + Chunk("data", "abcdef")),
          "has 3 channels"},
         {"rate too low", Riff(Chunk("fmt ", FormatBody(1, 1, 4000, 16)) + Chunk("data", "ab")),
          "sample rate of 4000 Hz"},
-        {"40-bit samples", Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 40)) + Chunk("data", "abcde")),
+        {"40-bit samples",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 40)) + Chunk("data", "abcde")),
          "40-bit integer samples"},
         {"16-bit floats", Riff(Chunk("fmt ", FormatBody(3, 1, 22050, 16)) + Chunk("data", "ab")),
          "16-bit float samples"},
         {"a float that is not a number",
-         Riff(Chunk("fmt ", FormatBody(3, 1, 22050, 32)) + Chunk("data", LittleEndian(0x7FC00000, 4))),
+         Riff(Chunk("fmt ", FormatBody(3, 1, 22050, 32)) +
+              Chunk("data", LittleEndian(0x7FC00000, 4))),
          "not a finite number"},
         {"longer than two minutes", tooLong, "is 120.0 s long, more than the 120 s"},
     };
@@ -126,9 +153,7 @@ TEST(SoundFile, ReadSoundChecksTheKindAndTheSizeBeforeReading) {
     std::filesystem::create_directories(dir / "sounds");
     std::ofstream(dir / "sounds/ok.wav", std::ios::binary) << Wav16({0.5f, -0.5f});
     std::ofstream(dir / "sounds/music.ogg", std::ios::binary) << "OggS";
-    {
-        std::ofstream(dir / "sounds/huge.wav", std::ios::binary) << Wav16({0.5f});
-    }
+    { std::ofstream(dir / "sounds/huge.wav", std::ios::binary) << Wav16({0.5f}); }
     std::filesystem::resize_file(dir / "sounds/huge.wav", kMaxSoundFileBytes + 1); // sparse
     AssetRoot root(dir.path());
 
