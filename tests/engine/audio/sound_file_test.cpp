@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "support/temp_dir.h"
 #include "support/wav_bytes.h"
@@ -146,6 +147,39 @@ TEST(SoundFile, RefusesBrokenAndForeignFilesSayingWhy) {
         EXPECT_EQ(r.error().file, "assets/sounds/x.wav");
         EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
     }
+}
+
+TEST(SoundFile, EveryCutOfAFileIsReadOrRefusedNeverOverrun) {
+    // A file cut at every byte (as a copy cut short would be), and with each header byte
+    // changed: each is decoded within its bytes or refused, never read past its end.
+    const std::string whole =
+        Riff(Chunk("LIST", "abc") + Chunk("fmt ", FormatBody(1, 2, 22050, 16)) +
+             Chunk("data", std::string("\x01\x40\xff\xbf\x00\x20\x00\xe0", 8)));
+    std::vector<std::string> files;
+    for (std::size_t n = 0; n <= whole.size(); ++n)
+        files.push_back(whole.substr(0, n));
+    for (std::size_t i = 0; i < whole.size() - 8; ++i)
+        for (char b : {'\x00', '\x7f', '\xff'}) {
+            std::string changed = whole;
+            changed[i] = b;
+            files.push_back(changed);
+        }
+    int decoded = 0;
+    for (const std::string& bytes : files) {
+        // Its own allocation, so a read past the end is caught by the address sanitizer.
+        const std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
+        std::copy(bytes.begin(), bytes.end(), copy.get());
+        Result<SoundData> r = DecodeWav({copy.get(), bytes.size()}, "cut.wav");
+        if (!r) {
+            EXPECT_EQ(r.error().file, "cut.wav");
+            continue;
+        }
+        ++decoded;
+        EXPECT_EQ(r.value().samples.size(), r.value().Frames() * r.value().channels);
+        for (float v : r.value().samples)
+            EXPECT_TRUE(v >= -1.0f && v <= 1.0f);
+    }
+    EXPECT_GT(decoded, 1); // the whole file and harmless changes still read
 }
 
 TEST(SoundFile, ReadSoundChecksTheKindAndTheSizeBeforeReading) {
