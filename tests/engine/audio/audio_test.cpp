@@ -26,6 +26,9 @@ struct Recorder final : AudioBackend {
 
 class Audio : public ::testing::Test {
 protected:
+    // What a Recorder heard: declared before the runtime, so a loop that ends as the runtime
+    // goes still finds it.
+    std::vector<std::pair<std::string, float>> heard;
     Runtime rt; // 1/60 s frames
     AudioSource& source = rt.scene().CreateObject("AudioPlayer").AddComponent<AudioSource>();
     AudioOutput& out = rt.Service<AudioOutput>();
@@ -34,7 +37,6 @@ protected:
 };
 
 TEST_F(Audio, OneShotsAreLoggedWithTheirVolumeScaleAndOverlap) {
-    std::vector<std::pair<std::string, float>> heard;
     out.SetBackend(std::make_unique<Recorder>(&heard));
     heard.clear(); // the backend was told the output is not muted
     source.volume = 0.5f;
@@ -82,7 +84,6 @@ TEST_F(Audio, LogKeepsTheMostRecentPlays) {
 }
 
 TEST_F(Audio, ASourceLoopsItsClipWhileSwitchedOnAndTheOutputKeepsIt) {
-    std::vector<std::pair<std::string, float>> heard;
     out.SetBackend(std::make_unique<Recorder>(&heard));
     heard.clear();
     GameObject& object = rt.scene().CreateObject("Music");
@@ -125,7 +126,6 @@ TEST_F(Audio, ALaterBackendGetsThePlayingLoopsAndMutingReachesThem) {
     sea.volume = 0.3f;
     sea.Play(); // before any device: only the output knows
     out.SetMuted(true);
-    std::vector<std::pair<std::string, float>> heard;
     out.SetBackend(std::make_unique<Recorder>(&heard));
     EXPECT_EQ(heard, (std::vector<std::pair<std::string, float>>{{"mute", 0.0f},
                                                                  {"loop sounds/sea.wav", 0.3f}}));
