@@ -9,8 +9,13 @@ AudioMixer::AudioMixer(int channels, int sampleRate)
     : channels_(std::max(1, channels)),
       release_(static_cast<float>(std::exp(-1.0 / (kReleaseSeconds * std::max(1, sampleRate))))) {}
 
+bool AudioMixer::Playable(const std::shared_ptr<const SampleBuffer>& samples) const {
+    return samples && samples->Frames() > 0 &&
+           (samples->channels == 1 || samples->channels == channels_);
+}
+
 void AudioMixer::Play(std::shared_ptr<const SampleBuffer> samples, float volume) {
-    if (!samples || samples->empty() || !(volume > 0.0f)) return;
+    if (!Playable(samples) || !(volume > 0.0f)) return;
     const auto oneShots = std::count_if(voices_.begin(), voices_.end(),
                                         [](const AudioVoice& v) { return v.loop == 0; });
     if (static_cast<std::size_t>(oneShots) >= kMaxOneShots)
@@ -22,7 +27,7 @@ void AudioMixer::Play(std::shared_ptr<const SampleBuffer> samples, float volume)
 void AudioMixer::StartLoop(std::uint64_t id, std::shared_ptr<const SampleBuffer> samples,
                            float volume) {
     StopLoop(id);
-    if (id == 0 || !samples || samples->empty()) return;
+    if (id == 0 || !Playable(samples)) return;
     voices_.push_back({std::move(samples), 0, std::clamp(volume, 0.0f, 1.0f), id});
 }
 
@@ -38,28 +43,39 @@ void AudioMixer::StopLoop(std::uint64_t id) {
 
 void AudioMixer::Mix(std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
+    const auto channels = static_cast<std::size_t>(channels_);
+    const std::size_t frames = out.size() / channels;
     for (AudioVoice& v : voices_) {
-        const SampleBuffer& s = *v.samples;
-        for (std::size_t done = 0; done < out.size();) {
-            if (v.position >= s.size()) {
+        const std::vector<float>& s = v.samples->samples;
+        const std::size_t clipFrames = v.samples->Frames();
+        const bool mono = v.samples->channels == 1;
+        for (std::size_t done = 0; done < frames;) {
+            if (v.position >= clipFrames) {
                 if (v.loop == 0) break;
                 v.position = 0; // a loop starts over
             }
-            const std::size_t n = std::min(out.size() - done, s.size() - v.position);
-            for (std::size_t i = 0; i < n; ++i)
-                out[done + i] += s[v.position + i] * v.volume;
+            const std::size_t n = std::min(frames - done, clipFrames - v.position);
+            float* to = out.data() + done * channels;
+            if (mono) {
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t c = 0; c < channels; ++c)
+                        to[i * channels + c] += s[v.position + i] * v.volume;
+            } else {
+                const float* from = s.data() + v.position * channels;
+                for (std::size_t i = 0; i < n * channels; ++i)
+                    to[i] += from[i] * v.volume;
+            }
             v.position += n;
             done += n;
         }
     }
     std::erase_if(voices_, [](const AudioVoice& v) {
-        return v.loop == 0 && v.position >= v.samples->size();
+        return v.loop == 0 && v.position >= v.samples->Frames();
     });
     if (muted_) {
         std::fill(out.begin(), out.end(), 0.0f);
         return;
     }
-    const auto channels = static_cast<std::size_t>(channels_);
     for (std::size_t f = 0; f + channels <= out.size(); f += channels) {
         float peak = 0;
         for (std::size_t c = 0; c < channels; ++c)

@@ -2,9 +2,10 @@
 // The sum of the sounds playing: one-shot voices and loops, mixed into interleaved float
 // frames of the output's channel count.
 //
-// Clips come already in the output's format (rate and channels); the mixer adds them at their
-// volumes and passes the sum through a peak limiter, so overlapping sounds never clip: a frame
-// louder than kCeiling lowers the gain at once to bring it to the ceiling, and the gain comes
+// Clips come already at the output's rate, in the output's channels or in mono (which plays on
+// every channel, so a mono clip takes half the memory on a stereo device); the mixer adds them
+// at their volumes and passes the sum through a peak limiter, so overlapping sounds never clip: a
+// frame louder than kCeiling lowers the gain at once to bring it to the ceiling, and the gain comes
 // back over a fraction of a second (kReleaseSeconds), which keeps single sounds at their own
 // level and lets a pile-up of explosions duck briefly instead of crackling. Muted, the voices
 // run on in silence, so a loop picks up where it would be. Not thread-safe: the owner locks.
@@ -17,10 +18,17 @@
 
 namespace engine {
 
-/// Samples of one clip, interleaved in the output's channel layout, 32-bit float in -1..1.
-using SampleBuffer = std::vector<float>;
+/// Samples of one clip at the output's rate: interleaved frames of `channels` floats in -1..1,
+/// `channels` being 1 or the output's own count.
+struct SampleBuffer {
+    std::vector<float> samples;
+    int channels = 1;
 
-/// One sounding clip: how far it has played (in samples), its volume (0..1) and, for a loop,
+    /// Number of frames (one sample per channel).
+    std::size_t Frames() const { return channels > 0 ? samples.size() / channels : 0; }
+};
+
+/// One sounding clip: how far it has played (in frames), its volume (0..1) and, for a loop,
 /// its id (0 for a one-shot).
 struct AudioVoice {
     std::shared_ptr<const SampleBuffer> samples;
@@ -41,7 +49,8 @@ public:
     /// A mixer for `channels` interleaved channels at `sampleRate` frames a second.
     AudioMixer(int channels, int sampleRate);
 
-    /// Starts `samples` once at `volume` (0..1); an empty clip or a silent volume plays nothing.
+    /// Starts `samples` once at `volume` (0..1); an empty clip, one in another channel layout
+    /// or a silent volume plays nothing.
     void Play(std::shared_ptr<const SampleBuffer> samples, float volume);
     /// Starts `samples` looping at `volume` under `id` (not 0), replacing a loop of that id.
     void StartLoop(std::uint64_t id, std::shared_ptr<const SampleBuffer> samples, float volume);
@@ -62,6 +71,8 @@ public:
     float gain() const { return gain_; }
 
 private:
+    bool Playable(const std::shared_ptr<const SampleBuffer>& samples) const;
+
     int channels_;
     float release_; // per-frame factor of the gain's distance to its target
     float gain_ = 1;

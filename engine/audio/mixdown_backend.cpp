@@ -7,7 +7,7 @@
 
 namespace engine {
 
-SampleBuffer ConvertLinear(const SoundData& sound, int channels, int sampleRate) {
+std::vector<float> ConvertLinear(const SoundData& sound, int channels, int sampleRate) {
     const std::size_t inFrames = sound.Frames();
     if (inFrames == 0 || channels < 1 || sampleRate < 1) return {};
     const double step = double(sound.sampleRate) / sampleRate;
@@ -21,7 +21,7 @@ SampleBuffer ConvertLinear(const SoundData& sound, int channels, int sampleRate)
             sum += sound.samples[f * sound.channels + k];
         return sum / sound.channels;
     };
-    SampleBuffer out(outFrames * channels);
+    std::vector<float> out(outFrames * channels);
     for (std::size_t f = 0; f < outFrames; ++f) {
         const double at = f * step;
         const auto i = static_cast<std::size_t>(at);

@@ -5,9 +5,10 @@
 //
 // The driver calls MixUntil with the run's time after each frame; plays are placed at the time
 // of the last call. Clips are read as the window reads them (sound_file.h) and brought to the
-// mix's rate by linear interpolation and to its channels by copying or averaging; that is
-// enough to judge a mix's levels, not meant to be listened to at length. The mixed frames go
-// into a buffer shared with the caller, who may keep it past the backend's life.
+// mix's rate by linear interpolation and to its channels by averaging (mono stays mono, as the
+// mixer plays it on every channel); that is enough to judge a mix's levels, not meant to be
+// listened to at length. The mixed frames go into a buffer shared with the caller, who may keep it
+// past the backend's life.
 
 #include <cstdint>
 #include <map>
@@ -56,6 +57,6 @@ private:
 
 /// `sound` at `sampleRate` Hz and `channels` channels: linear interpolation between frames,
 /// mono copied to every channel, stereo averaged to mono.
-SampleBuffer ConvertLinear(const SoundData& sound, int channels, int sampleRate);
+std::vector<float> ConvertLinear(const SoundData& sound, int channels, int sampleRate);
 
 } // namespace engine

@@ -64,10 +64,12 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
         LogContentError(e);
     } else {
         const SoundData& in = sound.value();
+        // A mono clip stays mono (the mixer plays it on every channel): half the memory.
+        const int channels = in.channels == 1 ? 1 : channels_;
         SDL_AudioCVT cvt;
         const int built =
             SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(in.channels), in.sampleRate,
-                              AUDIO_F32SYS, static_cast<Uint8>(channels_), frequency_);
+                              AUDIO_F32SYS, static_cast<Uint8>(channels), frequency_);
         if (built < 0) {
             Log::Error("sound " + assets_.DisplayName(asset) +
                        " not played: cannot convert it for the audio device: " + SDL_GetError());
@@ -89,7 +91,8 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
                     built > 0 ? static_cast<std::size_t>(cvt.len_cvt) / sizeof(float)
                               : in.samples.size();
                 buffer.resize(converted);
-                samples = std::make_shared<SampleBuffer>(std::move(buffer));
+                buffer.shrink_to_fit(); // the converter's room is no longer needed
+                samples = std::make_shared<SampleBuffer>(SampleBuffer{std::move(buffer), channels});
             }
         }
     }

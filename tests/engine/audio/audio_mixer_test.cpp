@@ -11,8 +11,8 @@ using namespace engine;
 
 namespace {
 
-std::shared_ptr<const SampleBuffer> Clip(std::vector<float> samples) {
-    return std::make_shared<const SampleBuffer>(std::move(samples));
+std::shared_ptr<const SampleBuffer> Clip(std::vector<float> samples, int channels = 1) {
+    return std::make_shared<const SampleBuffer>(SampleBuffer{std::move(samples), channels});
 }
 
 float Peak(const std::vector<float>& x) {
@@ -39,7 +39,7 @@ TEST(AudioMixer, OverlappingVoicesAddWithTheirVolumesAndLongOnesCarryOver) {
 
 TEST(AudioMixer, LoopsRepeatWithoutAGapUntilStopped) {
     AudioMixer mixer(2, 48000); // stereo frames
-    mixer.StartLoop(7, Clip({0.1f, 0.2f, 0.3f, 0.4f}), 1.0f);
+    mixer.StartLoop(7, Clip({0.1f, 0.2f, 0.3f, 0.4f}, 2), 1.0f);
     std::vector<float> out(10);
     mixer.Mix(out);
     EXPECT_EQ(out,
@@ -49,8 +49,13 @@ TEST(AudioMixer, LoopsRepeatWithoutAGapUntilStopped) {
     std::vector<float> two(2);
     mixer.Mix(two);
     EXPECT_EQ(two, (std::vector<float>{0.15f, 0.2f}));
-    mixer.StartLoop(7, Clip({0.3f, 0.3f}), 1.0f); // the same id replaces the loop
+    // The same id replaces the loop; a mono clip sounds on both channels.
+    mixer.StartLoop(7, Clip({0.3f, -0.1f}), 1.0f);
     EXPECT_EQ(mixer.voices().size(), 1u);
+    std::vector<float> three(6);
+    mixer.Mix(three);
+    EXPECT_EQ(three, (std::vector<float>{0.3f, 0.3f, -0.1f, -0.1f, 0.3f, 0.3f}));
+    mixer.StartLoop(8, Clip({0.1f, 0.1f, 0.1f}, 3), 1.0f); // neither mono nor stereo: refused
     mixer.StopLoop(7);
     mixer.Mix(two);
     EXPECT_EQ(two, (std::vector<float>{0.0f, 0.0f}));
@@ -100,7 +105,7 @@ TEST(AudioMixer, TooManyOneShotsReplaceTheOldestButNeverALoop) {
     mixer.Play(Clip({0.5f}), 0.0f);
     ASSERT_EQ(mixer.voices().size(), AudioMixer::kMaxOneShots + 1);
     EXPECT_EQ(mixer.voices().front().loop, 1u);
-    EXPECT_FLOAT_EQ((*mixer.voices()[1].samples)[0], 0.004f); // the first three went
+    EXPECT_FLOAT_EQ(mixer.voices()[1].samples->samples[0], 0.004f); // the first three went
 }
 
 } // namespace
