@@ -50,8 +50,9 @@ std::shared_ptr<const SampleBuffer> MixdownAudioBackend::Load(const std::string&
     if (auto it = clips_.find(asset); it != clips_.end()) return it->second;
     std::shared_ptr<const SampleBuffer> samples;
     if (Result<SoundData> sound = ReadSound(assets_, asset); sound) {
-        samples =
-            std::make_shared<const SampleBuffer>(ConvertLinear(sound.value(), channels_, rate_));
+        const int channels = sound.value().channels == 1 ? 1 : channels_; // mono stays mono
+        samples = std::make_shared<const SampleBuffer>(
+            SampleBuffer{ConvertLinear(sound.value(), channels, rate_), channels});
     } else {
         LogContentError(sound.error());
         unreadable_.push_back(assets_.DisplayName(asset));
