@@ -2,6 +2,7 @@
 
 #include "apps/visual_asset_check.h"
 
+#include "engine/audio/sound_file.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
@@ -83,7 +84,8 @@ std::string ReferenceInside(const fs::path& path, const fs::path& root) {
     return rel.generic_string();
 }
 
-std::vector<std::string> DocumentsUnder(const fs::path& root) {
+// The references of the files under `root` whose names end in `extension`, hidden ones left out.
+std::vector<std::string> FilesUnder(const fs::path& root, const std::string& extension) {
     std::vector<std::string> refs;
     std::error_code ec;
     fs::recursive_directory_iterator it(root, ec), end;
@@ -93,11 +95,20 @@ std::vector<std::string> DocumentsUnder(const fs::path& root) {
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+        if (it->is_regular_file(ec) && it->path().extension() == extension)
             refs.push_back(it->path().lexically_relative(root).generic_string());
     }
     std::sort(refs.begin(), refs.end());
     return refs;
+}
+
+// Every sound the game ships (each .wav file under the assets folder) opens and decodes within
+// the sound limits, as the window would read it; returns the number checked.
+std::size_t CheckSounds(const engine::AssetRoot& root, Problems& problems) {
+    const std::vector<std::string> sounds = FilesUnder(root.Root(), ".wav");
+    for (const std::string& ref : sounds)
+        if (auto sound = engine::ReadSound(root, ref); !sound) problems.Add(sound.error());
+    return sounds.size();
 }
 
 int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostream& err) {
@@ -107,7 +118,7 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
     std::size_t checked = 0;
     const std::vector<std::string> files(o.positional.begin() + 1, o.positional.end());
     if (files.empty()) {
-        for (const std::string& ref : DocumentsUnder(db.root().Root())) {
+        for (const std::string& ref : FilesUnder(db.root().Root(), ".json")) {
             ++checked;
             if (auto r = db.LoadAny(ref); !r)
                 problems.Add(Named(r.error(), db.root().DisplayName(ref)));
@@ -119,6 +130,7 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
         else if (auto playable = CheckPlayable(*config.value(), configName); !playable)
             problems.Add(playable.error());
         checked += CheckVisualAssets(db.root(), report);
+        checked += CheckSounds(db.root(), problems);
     } else {
         for (const std::string& file : files) {
             ++checked;
@@ -133,6 +145,20 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
                                      });
                 else
                     CheckVisualAsset(db.root(), ref, report);
+                continue;
+            }
+            if (fs::path(file).extension() == ".wav") {
+                const std::string ref = ReferenceInside(file, db.root().Root());
+                const fs::path path(file);
+                auto sound = ref.empty() // outside the assets folder: named as given
+                                 ? engine::ReadSound(engine::AssetRoot(path.parent_path()),
+                                                     path.filename().string())
+                                 : engine::ReadSound(db.root(), ref);
+                if (!sound) {
+                    engine::ContentError e = sound.error();
+                    if (ref.empty()) e.file = file;
+                    problems.Add(e);
+                }
                 continue;
             }
             if (std::string ref = ReferenceInside(file, db.root().Root()); !ref.empty()) {

@@ -28,7 +28,8 @@ Result<void> CheckDuration(const float& seconds, const JsonReader& at) {
 } // namespace
 } // namespace engine
 
-NB_FIELDS(engine::AudioSource, NB_FIELD(volume))
+NB_FIELDS(engine::AudioSource, NB_FIELD(volume), NB_FIELD(clip), NB_FIELD(loop),
+          NB_FIELD(playOnEnable))
 
 NB_FIELDS(engine::AudioClip,
           NB_ACCESSOR_FIELD("asset", engine::AssetFile, &engine::ClipAsset, &engine::SetClipAsset),

@@ -1,5 +1,6 @@
 #include "engine/render/audio_backend_sdl.h"
 
+#include "engine/audio/sound_file.h"
 #include "engine/io/log.h"
 
 #include <SDL.h>
@@ -8,20 +9,6 @@
 #include <cstring>
 
 namespace engine {
-
-void MixVoices(std::span<float> out, std::vector<AudioVoice>& voices) {
-    std::fill(out.begin(), out.end(), 0.0f);
-    for (AudioVoice& v : voices) {
-        const SampleBuffer& s = *v.samples;
-        const std::size_t n = std::min(out.size(), s.size() - std::min(v.position, s.size()));
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] += s[v.position + i] * v.volume;
-        v.position += n;
-    }
-    for (float& x : out)
-        x = std::clamp(x, -1.0f, 1.0f);
-    std::erase_if(voices, [](const AudioVoice& v) { return v.position >= v.samples->size(); });
-}
 
 SdlAudioBackend::SdlAudioBackend(std::filesystem::path assetsRoot)
     : assets_(std::move(assetsRoot)) {}
@@ -51,6 +38,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::filesystem::path ass
     }
     b->channels_ = have.channels;
     b->frequency_ = have.freq;
+    b->mixer_.emplace(have.channels, have.freq);
     SDL_PauseAudioDevice(b->device_, 0);
     return b;
 }
@@ -62,47 +50,50 @@ SdlAudioBackend::~SdlAudioBackend() {
 
 void SdlAudioBackend::Callback(void* self, std::uint8_t* stream, int bytes) {
     auto* b = static_cast<SdlAudioBackend*>(self);
-    MixVoices({reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float)},
-              b->voices_);
+    b->mixer_->Mix(
+        {reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float)});
 }
 
 std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& asset) {
     if (auto it = clips_.find(asset); it != clips_.end()) return it->second;
     std::shared_ptr<SampleBuffer> samples;
-    auto fail = [&](const std::string& why) {
-        Log::Error("sound " + assets_.DisplayName(asset) + " not played: " + why);
-    };
-    Result<std::filesystem::path> path = assets_.Resolve(asset);
-    if (!path) {
-        LogContentError(path.error());
-    } else if (path.value().extension() != ".wav") {
-        fail("only .wav sounds can be played; save it as WAV");
+    Result<SoundData> sound = ReadSound(assets_, asset);
+    if (!sound) {
+        ContentError e = sound.error();
+        e.message = "not played: " + e.message;
+        LogContentError(e);
     } else {
-        SDL_AudioSpec recipe{};
-        Uint8* data = nullptr;
-        Uint32 length = 0;
-        if (!SDL_LoadWAV(path.value().string().c_str(), &recipe, &data, &length)) {
-            fail(SDL_GetError());
+        const SoundData& in = sound.value();
+        // A mono clip stays mono (the mixer plays it on every channel): half the memory.
+        const int channels = in.channels == 1 ? 1 : channels_;
+        SDL_AudioCVT cvt;
+        const int built =
+            SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(in.channels), in.sampleRate,
+                              AUDIO_F32SYS, static_cast<Uint8>(channels), frequency_);
+        if (built < 0) {
+            Log::Error("sound " + assets_.DisplayName(asset) +
+                       " not played: cannot convert it for the audio device: " + SDL_GetError());
         } else {
-            SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, recipe.format, recipe.channels, recipe.freq, AUDIO_F32SYS,
-                                  static_cast<Uint8>(channels_), frequency_) < 0) {
-                fail(SDL_GetError());
+            // The reader caps a sound's length, so these sizes stay far below the int range
+            // that SDL's converter counts in.
+            const std::size_t bytes = in.samples.size() * sizeof(float);
+            std::vector<float> buffer(in.samples.size() *
+                                      static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+            std::memcpy(buffer.data(), in.samples.data(), bytes);
+            cvt.buf = reinterpret_cast<Uint8*>(buffer.data());
+            cvt.len = static_cast<int>(bytes);
+            if (built > 0 && SDL_ConvertAudio(&cvt) != 0) {
+                Log::Error(
+                    "sound " + assets_.DisplayName(asset) +
+                    " not played: cannot convert it for the audio device: " + SDL_GetError());
             } else {
-                std::vector<Uint8> buffer(static_cast<std::size_t>(length) *
-                                          static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-                std::memcpy(buffer.data(), data, length);
-                cvt.buf = buffer.data();
-                cvt.len = static_cast<int>(length);
-                if (SDL_ConvertAudio(&cvt) != 0) {
-                    fail(SDL_GetError());
-                } else {
-                    samples = std::make_shared<SampleBuffer>(static_cast<std::size_t>(cvt.len_cvt) /
-                                                             sizeof(float));
-                    std::memcpy(samples->data(), buffer.data(), samples->size() * sizeof(float));
-                }
+                const std::size_t converted =
+                    built > 0 ? static_cast<std::size_t>(cvt.len_cvt) / sizeof(float)
+                              : in.samples.size();
+                buffer.resize(converted);
+                buffer.shrink_to_fit(); // the converter's room is no longer needed
+                samples = std::make_shared<SampleBuffer>(SampleBuffer{std::move(buffer), channels});
             }
-            SDL_FreeWAV(data);
         }
     }
     clips_.emplace(asset, samples); // reported once; an unreadable clip stays silent
@@ -111,10 +102,37 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
 
 void SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
     std::shared_ptr<const SampleBuffer> samples = Load(clip.asset);
-    if (!samples || samples->empty() || volume <= 0.0f) return;
+    if (!samples || volume <= 0.0f) return;
     SDL_LockAudioDevice(device_);
-    if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
-    voices_.push_back({std::move(samples), 0, std::clamp(volume, 0.0f, 1.0f)});
+    mixer_->Play(std::move(samples), std::clamp(volume, 0.0f, 1.0f));
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioBackend::StartLoop(AudioLoopId id, const AudioClip& clip, float volume) {
+    std::shared_ptr<const SampleBuffer> samples = Load(clip.asset);
+    SDL_LockAudioDevice(device_);
+    if (samples)
+        mixer_->StartLoop(id, std::move(samples), volume);
+    else
+        mixer_->StopLoop(id);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioBackend::SetLoopVolume(AudioLoopId id, float volume) {
+    SDL_LockAudioDevice(device_);
+    mixer_->SetLoopVolume(id, volume);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioBackend::StopLoop(AudioLoopId id) {
+    SDL_LockAudioDevice(device_);
+    mixer_->StopLoop(id);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioBackend::SetMuted(bool muted) {
+    SDL_LockAudioDevice(device_);
+    mixer_->SetMuted(muted);
     SDL_UnlockAudioDevice(device_);
 }
 

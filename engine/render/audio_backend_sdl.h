@@ -1,16 +1,18 @@
 #pragma once
-// One-shot sounds through SDL's audio device.
+// The runtime's sounds through SDL's audio device.
 //
-// Clips are WAV files under the assets folder, read and converted to the device's format on
-// their first play and kept. Each play starts a new voice mixed over the others; at most
-// kMaxVoices sound at once (a new play then replaces the oldest). Mixing runs on SDL's audio
-// thread; PlayOneShot only queues the voice under the device lock, so it never waits on I/O
-// after a clip's first play. A clip that cannot be read is logged once and then stays silent.
+// Clips are WAV files under the assets folder, read by the engine's own reader (sound_file.h,
+// the same checks as `assets check`), converted to the device's rate and channels on their
+// first play and kept. Each play starts a new voice in the mixer (audio_mixer.h), which sums
+// the one-shots and loops under its limiter. Mixing runs on SDL's audio thread; the calls here
+// only change the mixer's voices under the device lock, so they never wait on I/O after a
+// clip's first play. A clip that cannot be read is logged once and then stays silent.
 //
 // Install it on a runtime with
 //   runtime.Service<engine::AudioOutput>().SetBackend(engine::SdlAudioBackend::Open(root, &e));
 // (a null backend, when no audio device opens, keeps the silent one).
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_output.h"
 #include "engine/io/asset_path.h"
 
@@ -18,31 +20,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <span>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace engine {
 
-/// Samples of one clip, interleaved in the device's channel layout, 32-bit float.
-using SampleBuffer = std::vector<float>;
-
-/// One sounding play: a clip, how far it has played (in samples) and its volume (0..1).
-struct AudioVoice {
-    std::shared_ptr<const SampleBuffer> samples;
-    std::size_t position = 0;
-    float volume = 1;
-};
-
-/// Adds every voice into `out` (which it first clears), advancing them, clamps the sum to
-/// -1..1 and removes the voices that have finished.
-void MixVoices(std::span<float> out, std::vector<AudioVoice>& voices);
-
 class SdlAudioBackend final : public AudioBackend {
 public:
-    /// Voices that may sound at once.
-    static constexpr std::size_t kMaxVoices = 24;
-
     /// Opens the default audio device (stereo float at 48 kHz, or what the device offers).
     /// Returns null and sets `error` when there is no audio device.
     static std::unique_ptr<SdlAudioBackend> Open(std::filesystem::path assetsRoot,
@@ -53,6 +37,14 @@ public:
 
     /// Starts `clip` once at `volume` (0..1).
     void PlayOneShot(const AudioClip& clip, float volume) override;
+    /// Starts `clip` looping under `id`.
+    void StartLoop(AudioLoopId id, const AudioClip& clip, float volume) override;
+    /// Changes loop `id`'s volume.
+    void SetLoopVolume(AudioLoopId id, float volume) override;
+    /// Ends loop `id`.
+    void StopLoop(AudioLoopId id) override;
+    /// Silences the device's output (the voices play on).
+    void SetMuted(bool muted) override;
 
 private:
     explicit SdlAudioBackend(std::filesystem::path assetsRoot);
@@ -64,7 +56,7 @@ private:
     int channels_ = 2;
     int frequency_ = 48000;
     std::map<std::string, std::shared_ptr<const SampleBuffer>> clips_; // null: unreadable
-    std::vector<AudioVoice> voices_; // shared with the audio thread under the device lock
+    std::optional<AudioMixer> mixer_; // shared with the audio thread under the device lock
 };
 
 } // namespace engine

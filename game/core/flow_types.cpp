@@ -3,6 +3,7 @@
 #include "engine/io/type_registry.h"
 #include "game/core/audio_player.h"
 #include "game/core/game_manager.h"
+#include "game/core/session_sound.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/core/tap_manager.h"
@@ -11,6 +12,7 @@ void RegisterFlowTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Register<GameManager>();
     TypeRegistry::Register<AudioPlayer>();
+    TypeRegistry::Register<SessionSound>();
     TypeRegistry::Register<StageManager>();
     TypeRegistry::Register<StageProgressManager>();
     TypeRegistry::Register<TapManager>();

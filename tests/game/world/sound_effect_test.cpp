@@ -1,11 +1,16 @@
 // Sounds as data: a SoundEffect plays its clip through the game's audio player when its object
 // is created or switched on, and the shipped templates carry the battle's sounds (a shot with
 // each bullet, a clank with each hit, a bang with each explosion, a blip when a unit leaves the
-// base and when it arrives, a fanfare with each result panel).
+// base and when it arrives, a bonk when the empty base ignores a tap, a chime as a checkpoint
+// line starts, a fanfare with each result panel), and the scene's sea ambience and music loop for
+// the whole session: started with the first load, they run on through scene reloads (a won level, a
+// retry) without starting over or doubling, and a session sound that is removed stops.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,7 @@ TEST_F(SoundEffectTest, ShippedTemplatesSoundWhenTheyAreMade) {
         {"templates/effects/explosion.json", "sounds/explosion.wav"},
         {"templates/effects/gun_explosion.json", "sounds/explosion.wav"},
         {"templates/units/running_unit.json", "sounds/unit_sent.wav"},
+        {"templates/checkpoint/checkpoint_line.json", "sounds/checkpoint.wav"},
     };
     for (auto [ref, clip] : cases) {
         SCOPED_TRACE(ref);
@@ -128,6 +134,38 @@ TEST_F(SoundEffectTest, TheEmptyBaseBlipsOnlyForAnIgnoredTap) {
     ASSERT_EQ(base->baseUnits(), 0);
     base->TryUpdateBase(gun);
     EXPECT_EQ(blips(), 1);
+}
+
+TEST_F(SoundEffectTest, AmbienceAndMusicLoopOnceAcrossSceneLoads) {
+    std::set<std::string> clips;
+    for (const auto& [id, loop] : Audio().loops()) {
+        clips.insert(loop.clip.asset);
+        EXPECT_GT(loop.volume, 0.0f);
+        EXPECT_LT(loop.volume, 0.5f); // under the battle, not over it
+    }
+    EXPECT_EQ(clips, (std::set<std::string>{"sounds/music_loop.wav", "sounds/sea_ambience.wav"}));
+    const std::map<engine::AudioLoopId, engine::PlayingLoop> before = Audio().loops();
+
+    for (int load = 0; load < 3; ++load) {
+        rt.LoadScene("MainScene");
+        rt.Run(3);
+    }
+    ASSERT_EQ(Audio().loops().size(), 2u);
+    auto it = before.begin();
+    for (const auto& [id, loop] : Audio().loops()) // the very same loops, never started again
+        EXPECT_EQ(id, (it++)->first);
+    for (const char* name : {"SeaAmbience", "Music"})
+        EXPECT_EQ(std::count_if(rt.scene().roots().begin(), rt.scene().roots().end(),
+                                [&](const auto& root) {
+                                    return root->name() == name && !root->IsDestroyRequested();
+                                }),
+                  1)
+            << name;
+
+    rt.scene().Destroy(*rt.scene().FindRoot("Music"));
+    rt.Run(1);
+    ASSERT_EQ(Audio().loops().size(), 1u);
+    EXPECT_EQ(Audio().loops().begin()->second.clip.asset, "sounds/sea_ambience.wav");
 }
 
 } // namespace
