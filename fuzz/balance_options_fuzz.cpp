@@ -18,14 +18,7 @@
 using nb_fuzz::Fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> args(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
-    if (args.back().empty()) args.pop_back();
+    const std::vector<std::string> args = nb_fuzz::CommandLineOf(data, size);
     const app::ParsedBalanceOptions parsed = app::ParseBalanceOptions(args);
     if (!parsed.ok()) {
         if (parsed.error.find_first_of("\r\n") != std::string::npos)
