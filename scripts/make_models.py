@@ -56,9 +56,10 @@ def outward(tris, centre):
     return out
 
 
-def prism(outline, y0, y1, top=None):
+def prism(outline, y0, y1, top=None, lid=True):
     """A solid between two horizontal convex outlines [(x, z), ...]: `outline` at y0 and `top`
-    (the same outline unless given, same number of points) at y1."""
+    (the same outline unless given, same number of points) at y1. Without its `lid` the top face
+    is left out: a layer that another covers would only be shaded to be drawn over."""
     top = top or outline
     n = len(outline)
     lo = [(x, y0, z) for x, z in outline]
@@ -68,7 +69,9 @@ def prism(outline, y0, y1, top=None):
         j = (i + 1) % n
         tris += [(lo[i], lo[j], hi[j]), (lo[i], hi[j], hi[i])]
     for k in range(1, n - 1):
-        tris += [(lo[0], lo[k], lo[k + 1]), (hi[0], hi[k], hi[k + 1])]
+        tris.append((lo[0], lo[k], lo[k + 1]))
+        if lid:
+            tris.append((hi[0], hi[k], hi[k + 1]))
     cx = sum(p[0] for p in lo + hi) / (2 * n)
     cz = sum(p[2] for p in lo + hi) / (2 * n)
     return outward(tris, (cx, (y0 + y1) / 2, cz))
@@ -182,7 +185,13 @@ class Model:
             binary.extend(data)
             return len(views) - 1
 
-        for colour, tris in self.parts.items():
+        # Highest parts first: seen from above they lie in front, so the depth test turns away
+        # the pixels of the deck below them before they are shaded.
+        def height(item):
+            tris = item[1]
+            return -sum(p[1] for t in tris for p in t) / (3 * len(tris))
+
+        for colour, tris in sorted(self.parts.items(), key=height):
             positions, normals = [], []
             for tri in tris:
                 a, b, c = (local(p) for p in tri)
@@ -263,9 +272,9 @@ def player_ship():
     m = Model("player_ship")
     stern, shoulder, bow = -1.48, 0.85, 1.85
     m.add(BAND_RED, prism(hull_outline(2.22, stern, shoulder, bow), -0.2, 0.02,
-                          hull_outline(2.26, stern - 0.02, shoulder, bow + 0.04)))
+                          hull_outline(2.26, stern - 0.02, shoulder, bow + 0.04), lid=False))
     m.add(HULL_BLUE, prism(hull_outline(2.26, stern - 0.02, shoulder, bow + 0.04), 0.02, 0.40,
-                           hull_outline(2.3, stern - 0.04, shoulder, bow + 0.1)))
+                           hull_outline(2.3, stern - 0.04, shoulder, bow + 0.1), lid=False))
     m.add(DECK_TAN, prism(hull_outline(2.22, stern + 0.02, shoulder, bow + 0.02), 0.40, 0.44))
     # Plank seams running fore and aft, flush with the deck.
     for x in (-1.9, -1.2, -0.6, 0.6, 1.2, 1.9):
@@ -418,9 +427,9 @@ def gunboat():
     # A fast gunboat: red hull, white bridge, a black-topped funnel, the gun on the foredeck.
     m = Model("ship_1_hull")
     stern, shoulder, bow = -0.92, 0.62, 1.25
-    m.add(ENEMY_KEEL, prism(boat_outline(0.36, stern, shoulder, bow), -0.05, 0.04))
+    m.add(ENEMY_KEEL, prism(boat_outline(0.36, stern, shoulder, bow), -0.05, 0.04, lid=False))
     m.add(ENEMY_RED, prism(boat_outline(0.36, stern, shoulder, bow), 0.04, 0.3,
-                           boat_outline(0.38, stern - 0.02, shoulder, bow + 0.05)))
+                           boat_outline(0.38, stern - 0.02, shoulder, bow + 0.05), lid=False))
     m.add(ENEMY_DARK, prism(boat_outline(0.34, stern + 0.02, shoulder, bow), 0.3, 0.33))
     m.add(ENEMY_WHITE, box((0, 0.47, -0.38), (0.44, 0.28, 0.52)))
     m.add(ENEMY_DARK, box((0, 0.63, -0.38), (0.5, 0.05, 0.58)))
@@ -435,9 +444,9 @@ def armoured():
     # A slow armoured ship: broader, dark crimson, armour belts along both sides, a tall bridge.
     m = Model("ship_slow_1_hull")
     stern, shoulder, bow = -1.17, 0.78, 1.5
-    m.add(ENEMY_KEEL, prism(boat_outline(0.52, stern, shoulder, bow), -0.05, 0.05))
+    m.add(ENEMY_KEEL, prism(boat_outline(0.52, stern, shoulder, bow), -0.05, 0.05, lid=False))
     m.add("#a8231f", prism(boat_outline(0.52, stern, shoulder, bow), 0.05, 0.42,
-                           boat_outline(0.54, stern - 0.02, shoulder, bow + 0.05)))
+                           boat_outline(0.54, stern - 0.02, shoulder, bow + 0.05), lid=False))
     m.add("#5e6268", prism(boat_outline(0.49, stern + 0.03, shoulder, bow - 0.03), 0.42, 0.46))
     for x in (-0.55, 0.55):
         m.add("#3a2a2c", box((x, 0.22, -0.05), (0.06, 0.26, 1.7)))
@@ -455,9 +464,9 @@ def rammer():
     # A rammer: a narrow hull with a steel ram at the bow, a hazard-striped charge amidships.
     m = Model("ship_suicide_1_hull")
     stern, shoulder, bow = -0.72, 0.5, 0.95
-    m.add(ENEMY_KEEL, prism(boat_outline(0.26, stern, shoulder, bow), -0.04, 0.03))
+    m.add(ENEMY_KEEL, prism(boat_outline(0.26, stern, shoulder, bow), -0.04, 0.03, lid=False))
     m.add("#e0452e", prism(boat_outline(0.26, stern, shoulder, bow), 0.03, 0.26,
-                           boat_outline(0.27, stern - 0.01, shoulder, bow + 0.03)))
+                           boat_outline(0.27, stern - 0.01, shoulder, bow + 0.03), lid=False))
     m.add(ENEMY_DARK, prism(boat_outline(0.24, stern + 0.02, shoulder, bow - 0.02), 0.26, 0.28))
     # The ram: a steel wedge below the bow, pointing at its target.
     m.add("#6e747b", prism([(-0.12, 0.55), (0.12, 0.55), (0.0, 1.25)], 0.0, 0.16,
