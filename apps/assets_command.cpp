@@ -4,13 +4,16 @@
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
 #include "engine/io/type_registry.h"
+#include "engine/mesh/gltf_loader.h"
 #include "game/core/game_config.h"
 #include "game/core/game_registration.h"
 #include "game/level/level_format.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 namespace app {
@@ -81,7 +84,10 @@ std::string ReferenceInside(const fs::path& path, const fs::path& root) {
     return rel.generic_string();
 }
 
-std::vector<std::string> DocumentsUnder(const fs::path& root) {
+// References of the files under `root` whose extension is one of `extensions`, sorted; folders
+// and files whose names start with a dot are left out.
+std::vector<std::string> FilesUnder(const fs::path& root,
+                                    std::initializer_list<std::string_view> extensions) {
     std::vector<std::string> refs;
     std::error_code ec;
     fs::recursive_directory_iterator it(root, ec), end;
@@ -91,7 +97,9 @@ std::vector<std::string> DocumentsUnder(const fs::path& root) {
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+        const std::string extension = it->path().extension().string();
+        if (it->is_regular_file(ec) &&
+            std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
             refs.push_back(it->path().lexically_relative(root).generic_string());
     }
     std::sort(refs.begin(), refs.end());
@@ -101,10 +109,10 @@ std::vector<std::string> DocumentsUnder(const fs::path& root) {
 int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostream& err) {
     engine::AssetDatabase db(root);
     Problems problems(err);
-    std::size_t checked = 0;
+    std::size_t checked = 0, models = 0;
     const std::vector<std::string> files(o.positional.begin() + 1, o.positional.end());
     if (files.empty()) {
-        for (const std::string& ref : DocumentsUnder(db.root().Root())) {
+        for (const std::string& ref : FilesUnder(db.root().Root(), {".json"})) {
             ++checked;
             if (auto r = db.LoadAny(ref); !r)
                 problems.Add(Named(r.error(), db.root().DisplayName(ref)));
@@ -115,6 +123,13 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
             problems.Add(Named(config.error(), configName));
         else if (auto playable = CheckPlayable(*config.value(), configName); !playable)
             problems.Add(playable.error());
+        // Models are read as the window reads them, so a broken one is reported here and not
+        // only as a part missing from the picture.
+        for (const std::string& ref : FilesUnder(db.root().Root(), {".glb", ".gltf"})) {
+            ++models;
+            auto model = engine::LoadGltfFile(db.root().Root() / ref, db.root().DisplayName(ref));
+            if (!model) problems.Add(model.error());
+        }
     } else {
         for (const std::string& file : files) {
             ++checked;
@@ -136,8 +151,9 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
             << "\n";
         return 1;
     }
-    out << "checked " << checked << " document(s) in " << db.root().Root().string()
-        << ": no problems\n";
+    out << "checked " << checked << " document(s)";
+    if (models > 0) out << " and " << models << " model(s)";
+    out << " in " << db.root().Root().string() << ": no problems\n";
     return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/sprite_renderer.h"
 #include "engine/io/log.h"
-#include "engine/render/gltf_loader.h"
+#include "engine/mesh/gltf_loader.h"
 #include "engine/render/png_image.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

@@ -1,7 +1,7 @@
 // The models the game ships: each one reads, is drawn by a template, keeps its front along +Z,
 // and is what scripts/make_models.py writes.
 
-#include "engine/render/gltf_loader.h"
+#include "engine/mesh/gltf_loader.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

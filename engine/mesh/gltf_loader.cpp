@@ -1,4 +1,4 @@
-#include "engine/render/gltf_loader.h"
+#include "engine/mesh/gltf_loader.h"
 
 #include "engine/io/asset_path.h"
 

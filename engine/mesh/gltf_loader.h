@@ -25,7 +25,7 @@
 // throws: whatever goes wrong is a content error naming the file and the place.
 
 #include "engine/io/content_error.h"
-#include "engine/render/mesh_data.h"
+#include "engine/mesh/mesh_data.h"
 
 #include <filesystem>
 #include <functional>
