@@ -513,10 +513,10 @@ def tracer(name, core, glow):
     # by their node, so the streak is written in its node's frame.
     s = 0.16
     m = Model(name, frame_scale=(s, s, s))
-    m.add(core, along_z(cylinder((0, 0.04, 0), 0.045, 0.08, 6, 0.0), (0, 0, 0)))
-    m.add(glow, moved(along_z(cylinder((0, 0.3, 0), 0.0, 0.6, 6, 0.05), (0, 0, 0)),
-                      (0, 0, -0.6)))
-    m.add(core, moved(along_z(cylinder((0, 0.06, 0), 0.05, 0.12, 6), (0, 0, 0)), (0, 0, -0.12)))
+    m.add(core, along_z(cylinder((0, 0.05, 0), 0.065, 0.1, 6, 0.0), (0, 0, 0)))
+    m.add(core, moved(along_z(cylinder((0, 0.08, 0), 0.07, 0.16, 6), (0, 0, 0)), (0, 0, -0.16)))
+    m.add(glow, moved(along_z(cylinder((0, 0.42, 0), 0.0, 0.84, 6, 0.07), (0, 0, 0)),
+                      (0, 0, -1.0)))
     return m
 
 
