@@ -441,13 +441,14 @@ def gunboat():
 
 
 def armoured():
-    # A slow armoured ship: broader, dark crimson, armour belts along both sides, a tall bridge.
+    # A slow armoured ship: broader, crimson with a dark red deck, armour belts along both sides,
+    # a tall bridge and twin funnels.
     m = Model("ship_slow_1_hull")
     stern, shoulder, bow = -1.17, 0.78, 1.5
     m.add(ENEMY_KEEL, prism(boat_outline(0.52, stern, shoulder, bow), -0.05, 0.05, lid=False))
     m.add("#a8231f", prism(boat_outline(0.52, stern, shoulder, bow), 0.05, 0.42,
                            boat_outline(0.54, stern - 0.02, shoulder, bow + 0.05), lid=False))
-    m.add("#5e6268", prism(boat_outline(0.49, stern + 0.03, shoulder, bow - 0.03), 0.42, 0.46))
+    m.add("#7e2420", prism(boat_outline(0.49, stern + 0.03, shoulder, bow - 0.03), 0.42, 0.46))
     for x in (-0.55, 0.55):
         m.add("#3a2a2c", box((x, 0.22, -0.05), (0.06, 0.26, 1.7)))
     m.add(ENEMY_WHITE, box((0, 0.6, -0.5), (0.6, 0.28, 0.66)))
