@@ -1,33 +1,35 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz/, clang++ with ASan and UBSan) and runs them from their
-# committed seed corpora (fuzz/corpus/<target>). New inputs go to BUILD/corpus/<target>, crashing
+# Builds the libFuzzer targets (fuzz/, clang++ with ASan and UBSan) with the fuzz preset's
+# settings and runs them from their committed seed corpora (fuzz/corpus/<target>). The targets
+# are the ones the build has (BUILD/fuzz_targets.txt, written by fuzz/CMakeLists.txt), so a new
+# target needs no line here. New inputs go to BUILD/corpus/<target>, crashing
 # or slow inputs to BUILD/artifacts/<target>/ (copy a reduced one to tests/ as a regression
 # fixture); each run's log is BUILD/logs/<target>.log and ends with its execution count.
 #
 #   scripts/fuzz.sh [TARGET] [SECONDS] [-- FUZZER ARGS]   one target (default json_document, 60 s)
 #   scripts/fuzz.sh --all [--minutes N | --seconds N]     every target, in parallel (default 10 min)
 #   scripts/fuzz.sh --list                                the targets
-# Environment: NB_FUZZ_BUILD (default build/fuzz), NB_FUZZ_JOBS (parallel runs, default: the
-# number of targets, at most the number of cores).
+# Environment: NB_FUZZ_BUILD (default build/fuzz, the preset's folder), NB_FUZZ_JOBS (parallel
+# runs, default: the number of cores), NB_FUZZ_BUILD_JOBS (build jobs, default: CMake's).
 # Exit status: 0 when no run found a crash, 1 otherwise (the summary names the artifacts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(json_document document_loader preference_store pointer_script level_start_text
-    game_options)
 build="${NB_FUZZ_BUILD:-build/fuzz}"
 
+# Inputs longer than these are not tried (4096 bytes for a target not named); a target without a
+# dictionary here uses fuzz/<target>.dict when there is one.
 declare -A max_len=([json_document]=8192 [document_loader]=8192 [preference_store]=8192
-    [pointer_script]=4096 [level_start_text]=4096 [game_options]=1024)
-declare -A dict=([json_document]=fuzz/json.dict [document_loader]=fuzz/document_loader.dict
-    [preference_store]=fuzz/json.dict)
+    [pointer_script]=4096 [level_start_text]=4096 [game_options]=1024 [balance_options]=1024)
+declare -A dict=([json_document]=fuzz/json.dict [preference_store]=fuzz/json.dict)
 
 usage() {
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
 all=0
+list=0
 seconds=""
 target=""
 extra=()
@@ -36,7 +38,7 @@ while [[ $# -gt 0 ]]; do
     --all) all=1 ;;
     --minutes) [[ $# -ge 2 ]] || usage; seconds=$(($2 * 60)); shift ;;
     --seconds) [[ $# -ge 2 ]] || usage; seconds=$2; shift ;;
-    --list) printf '%s\n' "${targets[@]}"; exit 0 ;;
+    --list) list=1 ;;
     --help | -h) usage ;;
     --) shift; extra=("$@"); break ;;
     -*) extra+=("$1") ;; # a fuzzer flag such as -jobs=4
@@ -49,6 +51,20 @@ while [[ $# -gt 0 ]]; do
     shift
 done
 
+# The preset's configuration in whichever folder: the source is the whole tree, as for
+# `cmake --preset fuzz`, so the script and the preset can share build/fuzz. A folder configured
+# from fuzz/ alone by an earlier version of this script is configured afresh.
+if [[ -f "$build/CMakeCache.txt" ]] &&
+    ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$build/CMakeCache.txt"; then
+    echo "fuzz.sh: $build was configured from another source folder; configuring it afresh" >&2
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake --preset fuzz -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
+mapfile -t targets < <(cut -d' ' -f1 "$build/fuzz_targets.txt")
+declare -A exe=()
+while read -r name file; do exe[$name]=$file; done <"$build/fuzz_targets.txt"
+if [[ $list -eq 1 ]]; then printf '%s\n' "${targets[@]}"; exit 0; fi
+
 if [[ $all -eq 1 ]]; then
     run=("${targets[@]}")
     seconds="${seconds:-600}"
@@ -57,21 +73,21 @@ else
     seconds="${seconds:-60}"
 fi
 for t in "${run[@]}"; do
-    [[ " ${targets[*]} " == *" $t "* ]] || { echo "fuzz.sh: no target \"$t\" (see --list)" >&2; exit 2; }
+    [[ -n "${exe[$t]:-}" ]] || { echo "fuzz.sh: no target \"$t\" (see --list)" >&2; exit 2; }
 done
-
-cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "${run[@]/%/_fuzz}"
+cmake --build "$build" ${NB_FUZZ_BUILD_JOBS:+-j "$NB_FUZZ_BUILD_JOBS"} --target "${run[@]/%/_fuzz}"
 
 one() {
     local t=$1
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
     local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
-        -max_len="${max_len[$t]}" -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
-    [[ -n "${dict[$t]:-}" ]] && args+=(-dict="${dict[$t]}")
-    "$build/${t}_fuzz" "${args[@]}" "${extra[@]}" "$build/corpus/$t" "fuzz/corpus/$t" \
-        >"$build/logs/$t.log" 2>&1
+        -max_len="${max_len[$t]:-4096}" -artifact_prefix="$build/artifacts/$t/"
+        -print_final_stats=1)
+    local words="${dict[$t]:-fuzz/$t.dict}"
+    [[ -f "$words" ]] && args+=(-dict="$words")
+    local seeds=("$build/corpus/$t")
+    [[ -d "fuzz/corpus/$t" ]] && seeds+=("fuzz/corpus/$t")
+    "${exe[$t]}" "${args[@]}" "${extra[@]}" "${seeds[@]}" >"$build/logs/$t.log" 2>&1
 }
 
 # The preference store fuzzer writes and flushes a file per input: a memory-backed folder keeps

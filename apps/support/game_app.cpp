@@ -16,14 +16,15 @@
 #include "apps/support/pointer_ring.h"
 #include "apps/support/pointer_script.h"
 #include "apps/support/recording.h"
+#include "apps/support/scratch_directory.h"
 #include "apps/support/state_dump.h"
 #include "apps/support/state_hash.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/runtime.h"
 #include "engine/io/app_services.h"
 #include "engine/io/asset_database.h"
-#include "engine/io/atomic_file.h"
 #include "engine/io/log.h"
+#include "engine/io/output_path.h"
 #include "engine/io/preference_store.h"
 #include "engine/render/screen_overlay.h"
 #include "game/analytics/game_analytics.h"
@@ -84,34 +85,25 @@ bool HasDisplay() {
     return false;
 }
 
-// A folder of its own for a run that must not touch the player's saved progress; removed at
-// the end of the run.
-class ScratchDirectory {
-public:
-    explicit ScratchDirectory(const std::string& purpose) {
-        std::error_code ec;
-        const auto base = std::filesystem::temp_directory_path(ec);
-        for (int i = 0; i < 1000; ++i) {
-            path_ = base / ("navalbattle-" + purpose + "-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(i));
-            if (std::filesystem::create_directory(path_, ec)) return;
-        }
+// Points the run's data folder at a fresh scratch folder (kept in `scratch`); false, with the
+// reason logged, when none can be made, so the run never falls back on the player's own folder.
+bool UseScratchData(std::optional<ScratchDirectory>& scratch, const std::string& purpose,
+                    GameOptions& o) {
+    auto made = ScratchDirectory::Create(purpose);
+    if (!made) {
+        engine::LogContentError(made.error());
+        return false;
     }
-    ~ScratchDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    scratch.emplace(std::move(made).value());
+    o.dataDir = scratch->path().string();
+    return true;
+}
 
-private:
-    std::filesystem::path path_;
-};
-
-// Reads a recording, checks it was made on these assets and sets the options it ran with.
+// Reads a recording, checks it was made on these assets and sets the options it ran with; the
+// stored settings it started with go to `preferences`.
 engine::Result<std::vector<engine::PointerEvent>>
-LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOptions& o) {
+LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOptions& o,
+           std::vector<std::pair<std::string, std::int32_t>>& preferences) {
     auto text = engine::ReadTextFile(file, file);
     if (!text) return text.error();
     auto info = ReadRecordingInfo(text.value(), file);
@@ -125,6 +117,10 @@ LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOpt
                 "; replay it with the assets it was recorded with (--assets DIR)"};
     auto events = ParsePointerScript(text.value(), file);
     if (!events) return events.error();
+    if (info.value().version != GameVersion())
+        engine::Log::Warning(file + ": recorded by game version " + info.value().version +
+                             ", this is version " + GameVersion() +
+                             "; replaying it anyway, but the game may play it differently");
     o.headless = true;
     o.dt = info.value().step;
     o.seed = info.value().seed;
@@ -133,6 +129,12 @@ LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOpt
     o.level = info.value().level;
     o.frames = info.value().frames;
     o.seconds.reset();
+    o.adsFill = info.value().adsFill;
+    o.adsLatency = info.value().adsLatency;
+    o.adsFail = info.value().adsFail;
+    o.adsEarlyClose = info.value().adsEarlyClose;
+    o.adsClick = info.value().adsClick;
+    preferences = info.value().preferences;
     return std::move(events).value();
 }
 
@@ -161,8 +163,8 @@ class WaveReport {
 public:
     explicit WaveReport(std::ostream* out) : out_(out) {}
     void Frame(engine::Runtime& rt) {
-        const StageManager* stage = GameManager::stageManager();
-        if (stage != stage_) { // a new scene: a new level, or the same one again
+        StageManager* stage = GameManager::stageManager();
+        if (stage != stage_.Get()) { // a new scene: a new level, or the same one again
             stage_ = stage;
             reported_ = false;
         }
@@ -206,7 +208,9 @@ private:
         return text;
     }
     std::ostream* out_;
-    const StageManager* stage_ = nullptr;
+    // Held as a reference, whose lifetime token outlives the stage manager: a new one at the
+    // address the allocator gave the last is still a new level.
+    engine::Ref<StageManager> stage_;
     int checkpoint_ = 0;
     bool reported_ = false;
     bool first_ = false; // the first level of the run has ended
@@ -265,6 +269,11 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
 
     RunScope scope;
     if (!o.logFile.empty()) {
+        if (auto usable = engine::CheckOutputPath(o.logFile); !usable) {
+            err << program << ": --log " << usable.error().ToString() << "\n";
+            return 1;
+        }
+        // Opened without blocking, so a reader that went away since the check fails it here.
         if (!engine::Log::SetFile(o.logFile)) {
             err << program << ": cannot open the log file \"" << o.logFile << "\" for writing\n";
             return 1;
@@ -272,18 +281,26 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         scope.LogRedirected();
     }
 
+    // Every file written at the end is checked now, so a bad path stops the start, not the end.
+    std::vector<engine::OutputHold> outputs;
+    if (const std::string refused = CheckOutputOptions(o, outputs); !refused.empty()) {
+        engine::Log::Error(refused);
+        return 1;
+    }
+
     // A replay runs headless with the recorded settings, in a data folder of its own so the
     // player's progress is not touched.
     std::vector<engine::PointerEvent> script;
     std::optional<ScratchDirectory> scratch;
+    std::optional<std::vector<std::pair<std::string, std::int32_t>>> replayPreferences;
     if (!o.replayFile.empty()) {
-        auto replay = LoadReplay(o.replayFile, assets, o);
+        auto replay = LoadReplay(o.replayFile, assets, o, replayPreferences.emplace());
         if (!replay) {
             engine::LogContentError(replay.error());
             return 1;
         }
         script = std::move(replay).value();
-        if (o.dataDir.empty()) o.dataDir = scratch.emplace("replay").path().string();
+        if (o.dataDir.empty() && !UseScratchData(scratch, "replay", o)) return 1;
     }
 
     // Without a display there is no window to open: the game shows what it does by playing
@@ -295,7 +312,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         if (!o.autoplay && o.inputFile.empty()) o.autoplay = 3.0;
         if (!o.frames && !o.seconds) o.exitOnLevelEnd = true;
         if (!o.level && o.dataDir.empty()) o.level = 1;
-        if (o.dataDir.empty()) o.dataDir = scratch.emplace("play").path().string();
+        if (o.dataDir.empty() && !UseScratchData(scratch, "play", o)) return 1;
     }
     // A recorded session runs at a fixed step, so its replay sees the very same frames.
     if (!o.recordFile.empty() && !o.dt) o.dt = 1.0 / 60.0;
@@ -313,6 +330,8 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         store.SetInt(GameManager::kCurrentLevelKey, static_cast<int32_t>(*o.level - 1));
         store.SetInt(GameManager::kCurrentLoopLevelKey, 0);
     }
+    if (replayPreferences) RestoreRecordedPreferences(store, *replayPreferences);
+    const auto startPreferences = RecordedPreferences(store);
     GameManager::SetPreferenceStore(&store);
     Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(&store);
     sdk::analytics::AnalyticsSdk::Instance().SetDataDirectory(dataDir);
@@ -368,6 +387,12 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     recording.screenWidth = static_cast<int>(screen.x);
     recording.screenHeight = static_cast<int>(screen.y);
     recording.level = static_cast<uint64_t>(GameManager::currentLevel) + 1;
+    recording.adsFill = o.adsFill;
+    recording.adsLatency = o.adsLatency;
+    recording.adsFail = o.adsFail;
+    recording.adsEarlyClose = o.adsEarlyClose;
+    recording.adsClick = o.adsClick;
+    recording.preferences = startPreferences;
     if (!o.recordFile.empty()) recording.assetsDigest = AssetsDigest(assets);
 
     WaveReport waves(demo ? &out : nullptr);
@@ -401,12 +426,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     int status = 0;
     if (!o.recordFile.empty()) {
         recording.frames = frames;
-        if (auto written = engine::WriteFileAtomically(o.recordFile,
-                                                       RecordingText(recording, input.recorded()));
-            !written) {
-            engine::LogContentError(written.error());
-            status = 1;
-        }
+        if (!SaveRecording(o.recordFile, RecordingText(recording, input.recorded()))) status = 1;
     }
     if (o.stateHash) out << "state hash " << StateHashText(StateHash(rt)) << "\n";
     if (!o.dumpStateFile.empty()) {

@@ -14,7 +14,8 @@
 // Front ends: --headless runs with no window at a fixed step, as fast as the machine goes.
 // Without it the window front end is used when the executable has one and a display is there;
 // otherwise the run falls back to the headless platform paced to real time, and says so.
-// Exit codes: 0 done, 1 the game could not start (bad data, unwritable log), 2 a usage error.
+// Exit codes: 0 done, 1 the game could not start (bad data; an output path that cannot take its
+// output, checked before the game starts), 2 a usage error.
 
 #include <filesystem>
 #include <functional>

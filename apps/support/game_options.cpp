@@ -44,15 +44,11 @@ std::function<std::string(const std::string&)> ShareOption(const char* name,
     };
 }
 
-} // namespace
+using Setter = std::function<std::string(const std::string&)>; // returns an error or ""
 
-namespace {
-
-ParsedOptions ParseArguments(const std::vector<std::string>& args) {
-    ParsedOptions result;
-    GameOptions& o = result.options;
-    using Setter = std::function<std::string(const std::string&)>; // returns an error or ""
-    const std::map<std::string, Setter> valued = {
+// The options that take a value, each writing into `o`.
+std::map<std::string, Setter> ValuedOptions(GameOptions& o) {
+    return {
         {"--data-dir",
          [&](const std::string& v) {
              o.dataDir = v;
@@ -82,8 +78,9 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) {
              uint64_t n = 0;
-             if (!ParseUnsigned(v, n))
-                 return "--frames takes a whole number >= 0, not \"" + v + "\"";
+             if (!ParseUnsigned(v, n) || n > kMaxFrames)
+                 return "--frames takes a whole number from 0 to " + std::to_string(kMaxFrames) +
+                        ", not \"" + v + "\"";
              o.frames = n;
              return std::string();
          }},
@@ -152,8 +149,9 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args) {
         {"--level",
          [&](const std::string& v) {
              uint64_t n = 0;
-             if (!ParseUnsigned(v, n) || n == 0 || n > 1000000)
-                 return "--level takes the number of a level, 1 or more, not \"" + v + "\"";
+             if (!ParseUnsigned(v, n) || n == 0 || n > kMaxLevel)
+                 return "--level takes the number of a level, from 1 to " +
+                        std::to_string(kMaxLevel) + ", not \"" + v + "\"";
              o.level = n;
              return std::string();
          }},
@@ -170,6 +168,16 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args) {
              return std::string();
          }},
     };
+}
+
+} // namespace
+
+namespace {
+
+ParsedOptions ParseArguments(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    GameOptions& o = result.options;
+    const std::map<std::string, Setter> valued = ValuedOptions(o);
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -278,6 +286,30 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
     ParsedOptions result = ParseArguments(args);
     result.error = Printable(result.error);
     return result;
+}
+
+std::string SetOptionValue(GameOptions& options, const std::string& name,
+                           const std::string& value) {
+    const auto valued = ValuedOptions(options);
+    const auto it = valued.find(name);
+    if (it == valued.end()) return Printable("unknown option \"" + name + "\"");
+    if (value.empty()) return name + " needs a value";
+    return Printable(it->second(value));
+}
+
+std::string CheckOutputOptions(const GameOptions& o, std::vector<engine::OutputHold>& holds) {
+    const std::pair<const char*, const std::string&> outputs[] = {
+        {"--record", o.recordFile},
+        {"--dump-state", o.dumpStateFile},
+        {"--screenshot", o.screenshotFile},
+    };
+    for (const auto& [option, path] : outputs) {
+        if (path.empty()) continue;
+        auto checked = engine::CheckOutputPath(path);
+        if (!checked) return Printable(std::string(option) + " " + checked.error().ToString());
+        holds.push_back(std::move(checked).value());
+    }
+    return "";
 }
 
 std::string GameUsage(const std::string& program) {

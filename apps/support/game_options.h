@@ -7,7 +7,7 @@
 //   --assets DIR          the assets folder (default: the one the game was built from)
 //   --seed N              seeds the shared random sequence (unsigned 64-bit)
 //   --dt SECONDS          fixed frame step, > 0 (headless default 1/60; the window: real time)
-//   --frames N            stop after N frames
+//   --frames N            stop after N frames (at most kMaxFrames)
 //   --seconds S           stop once S seconds of unscaled time have run
 //   --log FILE            the engine log goes to FILE (appended) instead of stdout
 //   --screen WxH          headless screen size in pixels (default 1080x1920)
@@ -23,6 +23,8 @@
 //   --help                print the usage and exit
 // "--name value" and "--name=value" are both accepted. With --frames and --seconds both given
 // the run stops at whichever comes first.
+
+#include "engine/io/output_path.h"
 
 #include <cstdint>
 #include <optional>
@@ -75,8 +77,24 @@ struct ParsedOptions {
     bool ok() const { return error.empty(); }
 };
 
+/// The most frames --frames (and a recording's header) may ask for: over 190 days at 60 frames
+/// a second, and a bound that a mistyped count cannot run past.
+inline constexpr uint64_t kMaxFrames = 1'000'000'000;
+/// The highest level number --level (and a recording's header) may name.
+inline constexpr uint64_t kMaxLevel = 1'000'000;
+
 /// Reads the options after the program name.
 ParsedOptions ParseGameOptions(const std::vector<std::string>& args);
+
+/// Sets one option that takes a value (`name` with its dashes, "--level") from `value`, checked
+/// as on the command line; returns the command line's one-line error, or "" when it was set.
+std::string SetOptionValue(GameOptions& options, const std::string& name, const std::string& value);
+
+/// Checks every file the run writes at its end (--record, --dump-state, --screenshot; the log
+/// is opened at start) with engine::CheckOutputPath and keeps what the checks hold open in `holds`,
+/// to be kept until the files are written. Returns "" when all can be written, else one line naming
+/// the option, the path and what is wrong with it (the run then stops with exit code 1).
+std::string CheckOutputOptions(const GameOptions& options, std::vector<engine::OutputHold>& holds);
 
 /// The usage text printed by --help and after an option error.
 std::string GameUsage(const std::string& program);

@@ -1,8 +1,11 @@
 #include "engine/io/log.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -47,12 +50,28 @@ void Log::SetSink(LogSink sink) {
 }
 
 bool Log::SetFile(const std::string& path) {
-    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
-    if (!*file) return false;
+    // O_NONBLOCK: a FIFO that nobody reads fails at once (ENXIO) instead of hanging the start in
+    // open(), where no signal handler can end it. Writes block again afterwards, so a slow
+    // reader is waited for and no line is dropped.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return false;
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto file = std::shared_ptr<int>(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
     SetSink([file](LogLevel, std::string_view line) {
-        file->write(line.data(), static_cast<std::streamsize>(line.size()));
-        file->put('\n');
-        file->flush();
+        std::string text(line);
+        text += '\n';
+        // One write() per line, so lines of processes appending to one log never interleave.
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(*file, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
     });
     return true;
 }

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -94,7 +97,108 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
     NB_ASSERT(!file_.empty(), "a preference store file needs a path; use InMemory() for none");
+    Lock();
     Load();
+}
+
+PreferenceStore::~PreferenceStore() {
+    Unlock();
+}
+
+PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
+    : file_(std::move(other.file_)), values_(std::move(other.values_)), readOnly_(other.readOnly_),
+      unsaved_(other.unsaved_), lockFd_(std::exchange(other.lockFd_, -1)), lockId_(other.lockId_),
+      lockedByAnother_(other.lockedByAnother_), asideError_(std::move(other.asideError_)) {}
+
+PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
+    if (this != &other) {
+        Unlock();
+        file_ = std::move(other.file_);
+        values_ = std::move(other.values_);
+        readOnly_ = other.readOnly_;
+        unsaved_ = other.unsaved_;
+        lockFd_ = std::exchange(other.lockFd_, -1);
+        lockId_ = other.lockId_;
+        lockedByAnother_ = other.lockedByAnother_;
+        asideError_ = std::move(other.asideError_);
+    }
+    return *this;
+}
+
+namespace {
+
+// The lock files this process holds, by device and inode, with the number of stores using
+// each. A flock belongs to one open file description, so a second store of this process on the
+// same file would find the first one's lock taken; it shares it instead: the lock keeps other
+// processes out, not this one.
+struct HeldLock {
+    int fd = -1;
+    int users = 0;
+    pid_t process = 0; // a child made by fork() inherits the table, not the right to share it
+};
+std::mutex& HeldLocksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::pair<dev_t, ino_t>, HeldLock>& HeldLocks() {
+    static std::map<std::pair<dev_t, ino_t>, HeldLock> locks;
+    return locks;
+}
+
+} // namespace
+
+void PreferenceStore::Lock() {
+    const auto dir = DirectoryOf(file_);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec); // the first save needs it anyway
+    std::filesystem::path lock = file_;
+    lock += kLockSuffix;
+    // O_NOFOLLOW: a link planted in the lock's place is not followed to create a file elsewhere.
+    const int fd =
+        ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return; // no lock to be had; saving says what is wrong with the folder
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(HeldLocksMutex());
+    auto& held = HeldLocks();
+    const auto id = std::make_pair(info.st_dev, info.st_ino);
+    if (auto it = held.find(id); it != held.end() && it->second.process == ::getpid()) {
+        ::close(fd); // closing another descriptor of the file leaves the flock alone
+        ++it->second.users;
+        lockId_ = id;
+        lockFd_ = it->second.fd;
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held[id] = HeldLock{fd, 1, ::getpid()};
+        lockId_ = id;
+        lockFd_ = fd;
+        return;
+    }
+    const int err = errno;
+    ::close(fd);
+    if (err != EWOULDBLOCK) return; // a filesystem without locks: go on as before
+    lockedByAnother_ = true;
+    readOnly_ = true;
+    asideError_ = "another game process is using the folder";
+    Log::Warning("PreferenceStore: another game process is using " + dir.string() + " (it holds " +
+                 lock.filename().string() +
+                 "); this one plays on with its progress in memory only, so the other's saved "
+                 "progress is kept");
+}
+
+void PreferenceStore::Unlock() {
+    if (lockFd_ < 0) return;
+    const std::lock_guard<std::mutex> guard(HeldLocksMutex());
+    auto& held = HeldLocks();
+    if (auto it = held.find(lockId_); it != held.end() && --it->second.users == 0) {
+        ::close(it->second.fd); // the last descriptor of the lock: the flock ends with it
+        held.erase(it);
+    }
+    lockFd_ = -1;
 }
 
 PreferenceStore PreferenceStore::InMemory() {
@@ -274,6 +378,7 @@ void PreferenceStore::Load() {
 }
 
 std::optional<std::filesystem::path> PreferenceStore::KeepAside() {
+    if (lockedByAnother_) return std::nullopt; // the file is the other process's to repair
     std::error_code ec;
     for (int n = 1;; ++n) {
         std::filesystem::path aside = file_;

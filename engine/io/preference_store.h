@@ -16,6 +16,15 @@
 // string). Keys and texts are any valid UTF-8, stored as they are. A file with another version,
 // another shape or bad JSON counts as corrupt. Unknown top-level members are ignored.
 //
+// Two game processes on one data folder would each write back their own progress over the
+// other's. The first store to open a file therefore takes an advisory lock (flock) on
+// "<file>.lock" beside it and keeps it while it lives; a store that finds the lock taken reads
+// the file as it is, never writes it (nor moves it aside), keeps its changes in memory only and
+// says so once. Stores of one process on one file share its lock. The lock ends with the process
+// that held it, however that ends. Where no lock
+// can be taken (a folder that cannot be written, a filesystem without locks) the store goes on
+// unlocked, and its writes fail or succeed as they would.
+//
 // The temporary file is "<file>.tmp-<pid>" beside the real one; a load removes those left by
 // processes that no longer run (killed mid-write). One process should keep one store object per
 // file, used from the main thread only. A value that fails to reach disk stays set in memory, so
@@ -27,17 +36,25 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <variant>
 
 namespace engine {
 
 class PreferenceStore {
 public:
-    /// Opens (or prepares to create) the store file `file`; loads it if present. The directory
-    /// is created at the first write.
+    /// Opens (or prepares to create) the store file `file`, taking its lock (made with its
+    /// folder when missing); loads it if present.
     explicit PreferenceStore(std::filesystem::path file);
     /// A store that lives in memory only and never touches disk (tests, tools).
     static PreferenceStore InMemory();
+    /// Releases the lock on the file, if this store holds it.
+    ~PreferenceStore();
+    PreferenceStore(PreferenceStore&& other) noexcept;
+    PreferenceStore& operator=(PreferenceStore&& other) noexcept;
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     /// The integer under `key`, or `defaultValue` if the key is missing or holds text.
     int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const;
@@ -59,12 +76,17 @@ public:
 
     /// The file this store writes, empty for an in-memory store.
     const std::filesystem::path& File() const { return file_; }
+    /// True when another store (another game process) holds the file's lock, so this one
+    /// keeps its changes in memory only.
+    bool LockedByAnother() const { return lockedByAnother_; }
 
     /// The data directory: `override` if given, else $NAVALBATTLE_DATA_DIR, else
     /// $XDG_DATA_HOME/navalbattle (if absolute), else ~/.local/share/navalbattle.
     static std::filesystem::path DataDirectory(const std::filesystem::path& override = {});
     /// File name of the store inside the data directory.
     static constexpr const char* kFileName = "preferences.json";
+    /// What is appended to the store's file name to name its lock file.
+    static constexpr const char* kLockSuffix = ".lock";
     /// The longest text a value may hold: 1 MiB.
     static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
     /// The largest store file that is read: 256 MiB.
@@ -80,11 +102,16 @@ private:
     void MoveAside(const std::string& problem);
     std::optional<std::filesystem::path> KeepAside();
     void RemoveStaleTemporaries() const;
+    void Lock();
+    void Unlock();
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool readOnly_ = false; // the file could not be read or kept aside: never write over it
     bool unsaved_ = false;  // memory holds changes the file does not
+    int lockFd_ = -1;       // the open lock file whose flock this store holds (or shares)
+    std::pair<dev_t, ino_t> lockId_{};
+    bool lockedByAnother_ = false;
     std::string asideError_;
 };
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -54,6 +55,19 @@ off_t CompleteLength(int fd, off_t size) {
     return 0;
 }
 
+// Takes the file's advisory lock; the other game process holds it only for one append and its
+// flush, so a few tries cover it. Gives up (false) after about two seconds rather than hang on
+// a process that was stopped in the middle of its append. A filesystem without locks counts as
+// locked by us.
+bool LockForAppend(int fd) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        ::usleep(10'000);
+    }
+    return false;
+}
+
 // Appends `data` to `file` and flushes it to disk. On any failure the file is cut back to its
 // earlier length, so a later retry never leaves a half line or a duplicate. A torn last line
 // left by an earlier process is cut off first (its size goes to `tornBytes`), so the new events
@@ -79,6 +93,17 @@ std::string AppendDurably(const std::filesystem::path& file, const std::string& 
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return "it is not a regular file";
+    }
+    // Another game process may append to the same file: the torn-line repair and the append
+    // happen under its lock, so neither cuts off or splits a line of the other.
+    if (!LockForAppend(fd)) {
+        ::close(fd);
+        return "another game process kept it locked";
+    }
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return std::strerror(err);
     }
     if (st.st_size > 0) {
         const off_t complete = CompleteLength(fd, st.st_size);

@@ -5,11 +5,13 @@
 // whose "params" keep the event's parameter order; integers and enumeration values are written
 // as numbers (an enumeration value as its underlying integer), texts as strings. The time is the
 // moment of the report, in UTC, from a replaceable clock.
-// Every send flushes the file to disk. A last line without its newline (a process killed during
-// a send) is cut off, with one log line, before the next send appends. A send that cannot write
-// keeps the whole buffer for the next send and leaves the file as it was; it logs one line for the
-// first failure of a streak, not for every send. Without a data directory, events stay buffered
-// until one is set. One shared instance, used from the main thread only.
+// Every send flushes the file to disk. A send appends under the file's advisory lock (flock), so
+// two game processes on one data folder both keep their events, each line whole. A last line
+// without its newline (a process killed during a send) is cut off, with one log line, before the
+// next send appends. A send that cannot write keeps the whole buffer for the next send and leaves
+// the file as it was; it logs one line for the first failure of a streak, not for every send.
+// Without a data directory, events stay buffered until one is set. One shared instance, used from
+// the main thread only.
 
 #include "sdk/analytics/event_parameters.h"
 

@@ -29,8 +29,8 @@ constexpr const char* kLevel1Start = "SendEvent: level_start: level_number 1;";
 constexpr const char* kLevel2Start = "SendEvent: level_start: level_number 2;";
 constexpr const char* kFinish = "SendEvent: level_finish: ";
 // The centre and right guns, and the button of the win and lose panels, on the default screen.
-constexpr int kCenterGun[2] = {540, 1302};
-constexpr int kRightGun[2] = {818, 1302};
+constexpr int kCenterGun[2] = {540, 1406};
+constexpr int kRightGun[2] = {783, 1406};
 constexpr int kPanelButton[2] = {540, 1150};
 
 json ReadJson(const fs::path& file) {

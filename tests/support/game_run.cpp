@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace testing_support {
@@ -22,7 +23,7 @@ std::string ShellQuoted(const std::string& arg) {
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -39,6 +40,16 @@ int Execute(const std::vector<std::string>& args, const std::string& redirection
 }
 
 } // namespace
+
+std::string StateHashOf(const GameRun& run) {
+    std::smatch m;
+    static const std::regex line("state hash ([0-9a-f]{16})");
+    return std::regex_search(run.log, m, line) ? m[1].str() : std::string();
+}
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+    return ReadFile(file);
+}
 
 int GameRun::Count(const std::string& text) const {
     int n = 0;

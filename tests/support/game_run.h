@@ -17,6 +17,12 @@ struct GameRun {
     int Count(const std::string& text) const;
 };
 
+/// The 16 hex digits of the "state hash ..." line a run printed, or empty without one.
+std::string StateHashOf(const GameRun& run);
+
+/// The whole contents of `file` (empty when it cannot be read).
+std::string ReadWholeFile(const std::filesystem::path& file);
+
 /// Runs the built game with `--headless --log <dir>/<logName>` followed by `args` and waits for
 /// it to end. `dir` must exist; the log file is replaced.
 GameRun RunGameHeadless(const std::filesystem::path& dir, const std::vector<std::string>& args,

@@ -2,6 +2,7 @@
 
 #include "engine/io/app_services.h"
 #include "engine/io/log.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AsUnprivilegedUser;
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:
@@ -257,20 +259,6 @@ TEST_F(PreferenceStoreTest, AnOutOfRangeNumberOutsideTheValuesIsIgnored) {
     EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(ReadText(File()), content);
-}
-
-// Runs `check` as a user that is not root (root reads every file whatever its mode): in a child
-// that drops to "nobody" when this process is root. Returns the check's result.
-bool AsUnprivilegedUser(const std::function<bool()>& check) {
-    if (::geteuid() != 0) return check();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(PreferenceStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
@@ -526,6 +514,93 @@ TEST_F(PreferenceStoreTest, KillingAWriterAtAnyMomentLeavesALoadableFile) {
     }
     EXPECT_GT(seen, 0) << "the writer never got a value to disk";
     RecordProperty("writes_survived", seen);
+}
+
+// Runs `body` in a child process that holds its own store on `file` while the parent's `whileHeld`
+// runs, then lets it save once more and end.
+void WithStoreInAnotherProcess(const fs::path& file, const std::function<void()>& whileHeld) {
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        PreferenceStore store(file);
+        const bool saved = store.SetInt("CurrentLevel", 6);
+        char byte = saved ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        if (::read(go[0], &byte, 1) != 1) ::_exit(3);
+        ::_exit(store.SetInt("CurrentLevel", 7) ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1) << "the first process saves";
+    whileHeld();
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first process saves again";
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+}
+
+TEST_F(PreferenceStoreTest, ASecondProcessOnTheFolderPlaysInMemoryAndNeverWritesOverTheFirst) {
+    WithStoreInAnotherProcess(File(), [&] {
+        LogCapture log;
+        PreferenceStore second(File());
+        EXPECT_TRUE(second.LockedByAnother());
+        EXPECT_EQ(second.GetInt("CurrentLevel"), 6) << "it reads the first one's progress";
+        EXPECT_FALSE(second.SetInt("CurrentLevel", 1));
+        EXPECT_EQ(second.GetInt("CurrentLevel"), 1) << "and plays on with its own in memory";
+        EXPECT_FALSE(second.SetString("lastLevelStartParams", "level=1"));
+        EXPECT_EQ(log.Lines().size(), 1u) << "said once";
+        EXPECT_TRUE(log.Contains("another game process is using"));
+        EXPECT_TRUE(log.Contains("in memory only"));
+        EXPECT_EQ(PreferenceStore(File()).GetInt("CurrentLevel"), 6) << "the file is the first's";
+    });
+    // The first process saved after the second started: nothing of it is lost, and the lock
+    // went with it.
+    LogCapture log;
+    PreferenceStore next(File());
+    EXPECT_FALSE(next.LockedByAnother());
+    EXPECT_EQ(next.GetInt("CurrentLevel"), 7);
+    EXPECT_TRUE(next.SetInt("CurrentLevel", 8));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(PreferenceStoreTest, ACorruptFileIsLeftToTheProcessThatHoldsTheFolder) {
+    WithStoreInAnotherProcess(File(), [&] {
+        WriteText(File(), "{not json");
+        LogCapture log;
+        PreferenceStore second(File());
+        EXPECT_EQ(second.GetInt("CurrentLevel", -1), -1);
+        EXPECT_TRUE(FilesWith(".corrupt-").empty()) << "not moved aside under the other one";
+        EXPECT_EQ(ReadText(File()), "{not json");
+        EXPECT_TRUE(log.Contains("another game process is using the folder")) << log.Lines()[0];
+    });
+}
+
+TEST_F(PreferenceStoreTest, StoresOfOneProcessShareTheLockUntilTheLastIsGone) {
+    auto anotherProcessIsLockedOut = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(PreferenceStore(File()).LockedByAnother() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    {
+        PreferenceStore first(File());
+        {
+            PreferenceStore second(File());
+            EXPECT_FALSE(second.LockedByAnother());
+            EXPECT_TRUE(second.SetInt("k", 1));
+        }
+        EXPECT_TRUE(anotherProcessIsLockedOut()) << "the first store still holds the lock";
+        PreferenceStore moved = std::move(first);
+        EXPECT_TRUE(moved.SetInt("k", 2));
+        EXPECT_TRUE(anotherProcessIsLockedOut());
+    }
+    EXPECT_FALSE(anotherProcessIsLockedOut()) << "the lock ends with the last store";
+    EXPECT_TRUE(PreferenceStore::InMemory().SetInt("k", 3)) << "a store in memory takes none";
 }
 
 } // namespace

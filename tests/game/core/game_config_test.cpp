@@ -186,7 +186,7 @@ TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
             engine::Transform* spawn = s.transform().Find(std::string(lane) + "SpawnPoint");
             engine::Transform* target = s.transform().Find(std::string(lane) + "TargetPoint");
             ASSERT_TRUE(spawn && target) << lane;
-            EXPECT_GT(spawn->position().z, target->position().z + 8); // far up the lane
+            EXPECT_GT(spawn->position().z, target->position().z + 7); // far up the lane
             EXPECT_FLOAT_EQ(spawn->position().x, target->position().x);
         }
         ASSERT_NE(s.transform().Find("SpawnCheckpoint"), nullptr);

@@ -48,8 +48,8 @@ struct ScriptTap {
 };
 
 /// The README's gun positions on the default screen.
-constexpr int kGunX[3] = {262, 540, 818};
-constexpr int kGunY = 1302;
+constexpr int kGunX[3] = {297, 540, 783};
+constexpr int kGunY = 1406;
 
 TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
     testing_support::TempDir dir;
@@ -59,11 +59,12 @@ TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
         engine::PreferenceStore store(dir / engine::PreferenceStore::kFileName);
         ASSERT_TRUE(store.SetInt("CurrentLevel", 1));
     }
-    // Two taps on each gun, a round while the base is empty, then taps after reinforcements.
-    const std::vector<ScriptTap> taps = {{1.0, 0},  {1.25, 0}, {1.5, 1},  {1.75, 1}, {2.0, 2},
-                                         {2.25, 2}, {2.6, 0},  {2.85, 1}, {3.1, 2},  {4.5, 2},
-                                         {5.0, 1},  {5.5, 0},  {8.5, 1}};
-    const double runSeconds = 9.5;
+    // Two taps on each gun, a round while the base is empty, then taps after the first
+    // reinforcement; the run ends before the enemy, sailing from 3.5 s, comes into range.
+    const std::vector<ScriptTap> taps = {{1.0, 0}, {1.25, 0}, {1.5, 1}, {1.75, 1},
+                                         {2.0, 2}, {2.25, 2}, {2.6, 0}, {2.85, 1},
+                                         {3.1, 2}, {4.5, 2},  {5.0, 1}, {5.5, 0}};
+    const double runSeconds = 7.0;
     {
         std::ofstream script(dir / "taps.txt");
         char line[64];

@@ -22,7 +22,7 @@ namespace {
 
 /// The guns' screen positions on the default 1080x1920 headless screen, as the README lists
 /// them (pixels, origin top left): left, center, right.
-constexpr Vec2 kReadmeGunScreen[3] = {{262, 1302}, {540, 1302}, {818, 1302}};
+constexpr Vec2 kReadmeGunScreen[3] = {{297, 1406}, {540, 1406}, {783, 1406}};
 
 class ShipAssets : public PlayerTest {
 protected:

@@ -363,9 +363,9 @@ TEST_F(HudTest, TapSurfaceRelaysTapsOutsideTheButtons) {
     StageManager* stage = GameManager::stageManager();
     stage->OnTapDownEvent.AddListener([&] { ++downs; });
     stage->OnTapUpEvent.AddListener([&] { ++ups; });
-    platform->Inject(PointerEvent::Kind::Down, {540, 1302}); // the centre gun
+    platform->Inject(PointerEvent::Kind::Down, {540, 1406}); // the centre gun
     Steps(1);
-    platform->Inject(PointerEvent::Kind::Up, {540, 1302});
+    platform->Inject(PointerEvent::Kind::Up, {540, 1406});
     Steps(1);
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(ups, 1);

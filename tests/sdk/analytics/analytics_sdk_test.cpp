@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace sdk::analytics {
@@ -194,6 +198,44 @@ TEST_F(AnalyticsSdkTest, ATornLastLineIsCutOffBeforeTheNextSend) {
         EXPECT_EQ(FileText(), c.kept + whole + "\n");
         EXPECT_EQ(log.Contains("was torn"), c.logged);
     }
+}
+
+TEST_F(AnalyticsSdkTest, ASendWaitsForAnotherProcesssAppendAndKeepsItsLineWhole) {
+    // Another game process on the folder is half way through its append, holding the lock.
+    const fs::path file = dir / AnalyticsSdk::kFileName;
+    const int other = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const std::string half = R"({"event":"other","time":"x",)", rest = "\"params\":{}}\n";
+    ASSERT_EQ(::write(other, half.data(), half.size()), ssize_t(half.size()));
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(::write(other, rest.data(), rest.size()), ssize_t(rest.size()));
+        ::close(other); // releases the lock
+    });
+    sdk.ReportEvent("mine", Sample());
+    const bool sent = sdk.SendEventsBuffer();
+    finisher.join();
+    EXPECT_TRUE(sent);
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 2u) << FileText();
+    EXPECT_EQ(lines[0], half + rest.substr(0, rest.size() - 1)) << "not cut off as torn";
+    EXPECT_NE(lines[1].find("\"event\":\"mine\""), std::string::npos);
+}
+
+TEST_F(AnalyticsSdkTest, AFileLockedForLongKeepsTheEventsForTheNextSend) {
+    const fs::path file = dir / AnalyticsSdk::kFileName;
+    const int other = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0); // a process stopped in the middle of its append
+    engine::LogCapture log;
+    sdk.ReportEvent("mine", Sample());
+    EXPECT_FALSE(sdk.SendEventsBuffer());
+    EXPECT_EQ(sdk.BufferedEventCount(), 1u);
+    EXPECT_TRUE(log.Contains("locked")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    ::close(other);
+    EXPECT_TRUE(sdk.SendEventsBuffer());
+    EXPECT_EQ(FileLines().size(), 1u);
 }
 
 TEST_F(AnalyticsSdkTest, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
