@@ -6,10 +6,11 @@
 // (the plane and the ring are flat, at y = 0, facing +Y). Triangles are indexed; for each one
 // (b - a) x (c - a) points out of the surface, which reads clockwise seen from outside in the
 // engine's left-handed axes (the renderer culls accordingly). Normals are unit length; UVs are in
-// 0..1 and may be absent (empty array). Colours are linear RGBA 0..1 that the draw's material
-// colour multiplies; absent (empty) means white, which is what every primitive builder gives: a
-// model carries its paint in its vertices, a primitive takes it from its material. Seams
-// duplicate vertices, so a closed shape is closed by position, not by index.
+// 0..1 and may be absent (empty array). Colours are RGBA 0..1, display values like every colour
+// of the engine, that the lit shader multiplies with the draw's material colour; absent (empty)
+// means white, which is what every primitive builder gives: a model carries its paint in its
+// vertices, a primitive takes it from its material. Seams duplicate vertices, so a closed shape
+// is closed by position, not by index.
 
 #ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY
