@@ -271,16 +271,18 @@ def hull_outline(half_width, stern, shoulder, bow, inset=0.0):
 def player_ship():
     m = Model("player_ship")
     stern, shoulder, bow = -1.48, 0.85, 1.85
-    m.add(BAND_RED, prism(hull_outline(2.22, stern, shoulder, bow), -0.2, 0.02,
-                          hull_outline(2.26, stern - 0.02, shoulder, bow + 0.04), lid=False))
-    m.add(HULL_BLUE, prism(hull_outline(2.26, stern - 0.02, shoulder, bow + 0.04), 0.02, 0.40,
-                           hull_outline(2.3, stern - 0.04, shoulder, bow + 0.1), lid=False))
-    m.add(DECK_TAN, prism(hull_outline(2.22, stern + 0.02, shoulder, bow + 0.02), 0.40, 0.44))
+    # The sides lean in toward the deck (tumblehome), so the camera above sees the red band and
+    # the hull as stripes round the deck.
+    m.add(BAND_RED, prism(hull_outline(2.42, stern - 0.08, shoulder, bow + 0.16), -0.2, 0.06,
+                          hull_outline(2.32, stern - 0.05, shoulder, bow + 0.12), lid=False))
+    m.add(HULL_BLUE, prism(hull_outline(2.32, stern - 0.05, shoulder, bow + 0.12), 0.06, 0.40,
+                           hull_outline(2.16, stern + 0.02, shoulder, bow), lid=False))
+    m.add(DECK_TAN, prism(hull_outline(2.16, stern + 0.02, shoulder, bow), 0.40, 0.44))
     # Plank seams running fore and aft, flush with the deck.
     for x in (-1.9, -1.2, -0.6, 0.6, 1.2, 1.9):
         m.add(DECK_LINE, box((x, 0.442, -0.3), (0.025, 0.006, 2.2)))
     # Bulwark: a low rail all round the edge, posts and a top rail, with a gap at the bow.
-    edge = hull_outline(2.2, stern + 0.04, shoulder, bow - 0.02)
+    edge = hull_outline(2.12, stern + 0.05, shoulder, bow - 0.05)
     for i in range(len(edge)):
         (x0, z0), (x1, z1) = edge[i], edge[(i + 1) % len(edge)]
         length = math.hypot(x1 - x0, z1 - z0)
