@@ -419,6 +419,8 @@ ENEMY_WHITE = "#f0ebe4"
 
 
 def boat_outline(half_width, stern, shoulder, bow):
+    """Top view of an enemy hull; each hull's sides lean in from the waterline to its deck, which
+    closes the top, so the camera above sees the painted sides round the deck."""
     w = half_width
     return [(-w * 0.8, stern), (w * 0.8, stern), (w, stern + 0.2), (w, shoulder),
             (w * 0.55, shoulder + (bow - shoulder) * 0.6), (0.0, bow),
@@ -429,10 +431,11 @@ def gunboat():
     # A fast gunboat: red hull, white bridge, a black-topped funnel, the gun on the foredeck.
     m = Model("ship_1_hull")
     stern, shoulder, bow = -0.92, 0.62, 1.25
-    m.add(ENEMY_KEEL, prism(boat_outline(0.36, stern, shoulder, bow), -0.05, 0.04, lid=False))
-    m.add(ENEMY_RED, prism(boat_outline(0.36, stern, shoulder, bow), 0.04, 0.3,
-                           boat_outline(0.38, stern - 0.02, shoulder, bow + 0.05), lid=False))
-    m.add(ENEMY_DARK, prism(boat_outline(0.34, stern + 0.02, shoulder, bow), 0.3, 0.33))
+    wide, deck = (0.38, stern - 0.02, shoulder, bow + 0.05), (0.34, stern + 0.02, shoulder, bow)
+    m.add(ENEMY_KEEL, prism(boat_outline(0.36, stern, shoulder, bow), -0.05, 0.04,
+                            boat_outline(*wide), lid=False))
+    m.add(ENEMY_RED, prism(boat_outline(*wide), 0.04, 0.3, boat_outline(*deck), lid=False))
+    m.add(ENEMY_DARK, prism(boat_outline(*deck), 0.3, 0.33))
     m.add(ENEMY_WHITE, box((0, 0.47, -0.38), (0.44, 0.28, 0.52)))
     m.add(ENEMY_DARK, box((0, 0.63, -0.38), (0.5, 0.05, 0.58)))
     m.add("#23344a", box((0, 0.52, -0.115), (0.36, 0.08, 0.015)))
@@ -447,10 +450,12 @@ def armoured():
     # a tall bridge and twin funnels.
     m = Model("ship_slow_1_hull")
     stern, shoulder, bow = -1.17, 0.78, 1.5
-    m.add(ENEMY_KEEL, prism(boat_outline(0.52, stern, shoulder, bow), -0.05, 0.05, lid=False))
-    m.add("#a8231f", prism(boat_outline(0.52, stern, shoulder, bow), 0.05, 0.42,
-                           boat_outline(0.54, stern - 0.02, shoulder, bow + 0.05), lid=False))
-    m.add("#7e2420", prism(boat_outline(0.49, stern + 0.03, shoulder, bow - 0.03), 0.42, 0.46))
+    wide = (0.54, stern - 0.02, shoulder, bow + 0.05)
+    deck = (0.49, stern + 0.03, shoulder, bow - 0.03)
+    m.add(ENEMY_KEEL, prism(boat_outline(0.52, stern, shoulder, bow), -0.05, 0.05,
+                            boat_outline(*wide), lid=False))
+    m.add("#a8231f", prism(boat_outline(*wide), 0.05, 0.42, boat_outline(*deck), lid=False))
+    m.add("#7e2420", prism(boat_outline(*deck), 0.42, 0.46))
     for x in (-0.55, 0.55):
         m.add("#3a2a2c", box((x, 0.22, -0.05), (0.06, 0.26, 1.7)))
     m.add(ENEMY_WHITE, box((0, 0.6, -0.5), (0.6, 0.28, 0.66)))
@@ -467,10 +472,12 @@ def rammer():
     # A rammer: a narrow hull with a steel ram at the bow, a hazard-striped charge amidships.
     m = Model("ship_suicide_1_hull")
     stern, shoulder, bow = -0.72, 0.5, 0.95
-    m.add(ENEMY_KEEL, prism(boat_outline(0.26, stern, shoulder, bow), -0.04, 0.03, lid=False))
-    m.add("#e0452e", prism(boat_outline(0.26, stern, shoulder, bow), 0.03, 0.26,
-                           boat_outline(0.27, stern - 0.01, shoulder, bow + 0.03), lid=False))
-    m.add(ENEMY_DARK, prism(boat_outline(0.24, stern + 0.02, shoulder, bow - 0.02), 0.26, 0.28))
+    wide = (0.27, stern - 0.01, shoulder, bow + 0.03)
+    deck = (0.24, stern + 0.02, shoulder, bow - 0.02)
+    m.add(ENEMY_KEEL, prism(boat_outline(0.26, stern, shoulder, bow), -0.04, 0.03,
+                            boat_outline(*wide), lid=False))
+    m.add("#e0452e", prism(boat_outline(*wide), 0.03, 0.26, boat_outline(*deck), lid=False))
+    m.add(ENEMY_DARK, prism(boat_outline(*deck), 0.26, 0.28))
     # The ram: a steel wedge below the bow, pointing at its target.
     m.add("#6e747b", prism([(-0.12, 0.55), (0.12, 0.55), (0.0, 1.25)], 0.0, 0.16,
                            [(-0.07, 0.6), (0.07, 0.6), (0.0, 1.1)]))
