@@ -1,19 +1,18 @@
 #include "apps/assets_command.h"
 
+#include "apps/visual_asset_check.h"
+
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
 #include "engine/io/type_registry.h"
-#include "engine/mesh/gltf_loader.h"
 #include "game/core/game_config.h"
 #include "game/core/game_registration.h"
 #include "game/level/level_format.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <ostream>
 #include <set>
-#include <string_view>
 #include <system_error>
 
 namespace app {
@@ -84,10 +83,7 @@ std::string ReferenceInside(const fs::path& path, const fs::path& root) {
     return rel.generic_string();
 }
 
-// References of the files under `root` whose extension is one of `extensions`, sorted; folders
-// and files whose names start with a dot are left out.
-std::vector<std::string> FilesUnder(const fs::path& root,
-                                    std::initializer_list<std::string_view> extensions) {
+std::vector<std::string> DocumentsUnder(const fs::path& root) {
     std::vector<std::string> refs;
     std::error_code ec;
     fs::recursive_directory_iterator it(root, ec), end;
@@ -97,9 +93,7 @@ std::vector<std::string> FilesUnder(const fs::path& root,
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
-        const std::string extension = it->path().extension().string();
-        if (it->is_regular_file(ec) &&
-            std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
             refs.push_back(it->path().lexically_relative(root).generic_string());
     }
     std::sort(refs.begin(), refs.end());
@@ -109,10 +103,11 @@ std::vector<std::string> FilesUnder(const fs::path& root,
 int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostream& err) {
     engine::AssetDatabase db(root);
     Problems problems(err);
-    std::size_t checked = 0, models = 0;
+    const auto report = [&](const engine::ContentError& e) { problems.Add(e); };
+    std::size_t checked = 0;
     const std::vector<std::string> files(o.positional.begin() + 1, o.positional.end());
     if (files.empty()) {
-        for (const std::string& ref : FilesUnder(db.root().Root(), {".json"})) {
+        for (const std::string& ref : DocumentsUnder(db.root().Root())) {
             ++checked;
             if (auto r = db.LoadAny(ref); !r)
                 problems.Add(Named(r.error(), db.root().DisplayName(ref)));
@@ -123,16 +118,23 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
             problems.Add(Named(config.error(), configName));
         else if (auto playable = CheckPlayable(*config.value(), configName); !playable)
             problems.Add(playable.error());
-        // Models are read as the window reads them, so a broken one is reported here and not
-        // only as a part missing from the picture.
-        for (const std::string& ref : FilesUnder(db.root().Root(), {".glb", ".gltf"})) {
-            ++models;
-            auto model = engine::LoadGltfFile(db.root().Root() / ref, db.root().DisplayName(ref));
-            if (!model) problems.Add(model.error());
-        }
+        checked += CheckVisualAssets(db.root(), report);
     } else {
         for (const std::string& file : files) {
             ++checked;
+            if (IsVisualAsset(file)) {
+                const std::string ref = ReferenceInside(file, db.root().Root());
+                const fs::path path(file);
+                if (ref.empty()) // outside the assets folder: named as given
+                    CheckVisualAsset(engine::AssetRoot(path.parent_path()),
+                                     path.filename().string(), [&](engine::ContentError e) {
+                                         e.file = file;
+                                         problems.Add(e);
+                                     });
+                else
+                    CheckVisualAsset(db.root(), ref, report);
+                continue;
+            }
             if (std::string ref = ReferenceInside(file, db.root().Root()); !ref.empty()) {
                 if (auto r = db.LoadAny(ref); !r)
                     problems.Add(Named(r.error(), db.root().DisplayName(ref)));
@@ -151,9 +153,8 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
             << "\n";
         return 1;
     }
-    out << "checked " << checked << " document(s)";
-    if (models > 0) out << " and " << models << " model(s)";
-    out << " in " << db.root().Root().string() << ": no problems\n";
+    out << "checked " << checked << " file(s) in " << db.root().Root().string()
+        << ": no problems\n";
     return 0;
 }
 
@@ -243,8 +244,9 @@ int Format(const Options& o, const fs::path& root, std::ostream& out, std::ostre
 std::string AssetsUsage(const std::string& program) {
     return "usage: " + program +
            " assets <check|new|format> [--assets DIR]\n"
-           "  check [FILE...]       load every document under the assets folder (or only the\n"
-           "                        FILEs), print each problem, exit 1 if there is one\n"
+           "  check [FILE...]       load every document, decode every image and check every\n"
+           "                        shader under the assets folder (or only the FILEs),\n"
+           "                        print each problem, exit 1 if there is one\n"
            "  new TYPE [DIR]        write a new GameConfig, LevelContainer or ShipData with its\n"
            "                        defaults as DIR/_GameConfig.json, _Levels.json or\n"
            "                        _ShipData.json (DIR: the current folder; never overwrites)\n"

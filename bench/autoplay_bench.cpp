@@ -1,7 +1,7 @@
 // A whole level simulated headless with the built-in player, the way the balance report plays
 // it: the game's own run (options, boot of "MainScene", frame loop) in this process. Reports
 // simulated seconds per wall second ("times_real_time") for the first and the last level of the
-// shipped list.
+// shipped list, played by each of the player's profiles.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/support/autoplayer_profiles.h"
 #include "apps/support/game_app.h"
 #include "engine/io/log.h"
 #include "game/core/game_manager.h"
@@ -22,7 +23,9 @@ namespace fs = std::filesystem;
 
 void BM_AutoplayedLevel(benchmark::State& state) {
     const std::string level = std::to_string(state.range(0));
-    const fs::path data = fs::temp_directory_path() / ("nb-autoplay-bench-" + level);
+    const std::string player = app::PlayerProfiles()[static_cast<std::size_t>(state.range(1))].name;
+    state.SetLabel(player);
+    const fs::path data = fs::temp_directory_path() / ("nb-autoplay-bench-" + level + player);
     double simulated = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -36,7 +39,7 @@ void BM_AutoplayedLevel(benchmark::State& state) {
                                                data.string(),
                                                "--level",
                                                level,
-                                               "--autoplay=3",
+                                               "--autoplay=" + player,
                                                "--exit-on-level-end",
                                                "--seconds",
                                                "600",
@@ -58,6 +61,8 @@ void BM_AutoplayedLevel(benchmark::State& state) {
     state.counters["times_real_time"] = wall > 0 ? simulated / wall : 0;
     state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_AutoplayedLevel)->Arg(1)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayedLevel)
+    ->ArgsProduct({{1, 14}, {0, 1, 2}}) // levels x novice, casual, expert
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libpng-dev
+    libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libpng-dev libstb-dev
     libglm-dev nlohmann-json3-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core

@@ -214,13 +214,17 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args) {
             continue;
         }
         if (name == "--autoplay") {
-            // The pace is optional and only given as --autoplay=TAPS, so that a following
-            // argument is never taken for it.
+            // The player is optional and only given as --autoplay=PLAYER or --autoplay=TAPS,
+            // so that a following argument is never taken for it.
+            if (value)
+                if (const PlayerProfile* profile = FindPlayerProfile(*value)) {
+                    o.autoplay = *profile;
+                    continue;
+                }
             double taps = 3;
-            if (value && (!ParseSeconds(*value, taps) || taps <= 0 || taps > 20)) {
-                result.error = "--autoplay takes taps per second, more than 0 and at most 20, "
-                               "not \"" +
-                               *value + "\"";
+            if (value && !ParsePace(*value, taps)) {
+                result.error = "--autoplay takes a player (" + PlayerProfileNames() + ") or " +
+                               PaceRange() + ", not \"" + *value + "\"";
                 return result;
             }
             o.autoplay = taps;
@@ -329,7 +333,8 @@ std::string GameUsage(const std::string& program) {
            "  --fullscreen        the window covers the display\n"
            "  --screenshot FILE   window: save frame N (--frames N) or the frame at S seconds\n"
            "  --screenshot-at S   (--screenshot-at S) as a PNG; F12 saves one in the data folder\n"
-           "  --autoplay[=TAPS]   the built-in player plays, at most TAPS taps a second (3)\n"
+           "  --autoplay[=PLAYER|TAPS]  the built-in player plays: novice, casual or expert,\n"
+           "                      or the expert at most TAPS taps a second (3)\n"
            "  --record FILE       write the session's pointer events as a pointer script\n"
            "  --replay FILE       play a recorded script back headless with its settings\n"
            "  --state-hash        print a 64-bit hash of the game state at exit\n"

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/support/autoplayer_profiles.h"
+
 namespace app {
 
 struct GameOptions {
@@ -51,8 +53,9 @@ struct GameOptions {
     std::string screenshotFile;         ///< window runs: the picture of the last frame, as PNG
     std::optional<double> screenshotAt; ///< ... or of the first frame at this many seconds
     bool fullscreen = false;            ///< the window covers the display
-    /// --autoplay[=TAPS]: the built-in player taps at most this many times a second.
-    std::optional<double> autoplay;
+    /// --autoplay[=PLAYER|TAPS]: the built-in player plays, as that profile (the expert at TAPS
+    /// presses a second at most, or at 3 with no value).
+    std::optional<AutoplaySetting> autoplay;
     std::string recordFile;        ///< write this session's pointer events as a pointer script
     std::string replayFile;        ///< play a recorded pointer script back with its settings
     bool stateHash = false;        ///< print the state hash at exit

@@ -1,11 +1,19 @@
 #include "apps/support/input_driver.h"
 
+#include "engine/io/app_services.h"
+
 namespace app {
 
 InputDriver::InputDriver(std::unique_ptr<engine::Platform> inner,
-                         std::optional<double> autoplayPace)
+                         std::optional<AutoplaySetting> autoplay)
     : inner_(std::move(inner)) {
-    if (autoplayPace) autoplayer_ = std::make_unique<Autoplayer>(*autoplayPace);
+    // The player's own sequence starts from the value the game's seeded sequence would give
+    // next, read from a copy: a seed decides the player's imperfections, and the game's own
+    // draws stay exactly those of a run without the player, which is what a replay runs.
+    if (autoplay) {
+        engine::Random game = engine::App().Rng();
+        autoplayer_ = std::make_unique<Autoplayer>(*autoplay, game.Next());
+    }
 }
 
 void InputDriver::ReadPointer(engine::PointerState& pointer, double now) {

@@ -18,9 +18,9 @@ namespace app {
 
 class InputDriver final : public engine::Platform {
 public:
-    /// Drives `inner` (owned); with `autoplayPace` the built-in player plays at that many taps a
-    /// second at most.
-    InputDriver(std::unique_ptr<engine::Platform> inner, std::optional<double> autoplayPace);
+    /// Drives `inner` (owned); with `autoplay` the built-in player plays, with that profile and
+    /// pace. Made after the game's random sequence is seeded: the player's is derived from it.
+    InputDriver(std::unique_ptr<engine::Platform> inner, std::optional<AutoplaySetting> autoplay);
 
     /// The runtime whose scene the built-in player looks at (set once it exists; not owned).
     void Attach(engine::Runtime& runtime) { runtime_ = &runtime; }

@@ -67,7 +67,18 @@ float In(Family family, float t, float backOvershoot) {
     return t;
 }
 
+// The first half of in-out elastic, on its own time x in [0, 1]: the classic in-out curve's own
+// wobble (period 0.45 of x, reaching -1 at the middle), not the in curve squeezed into half the
+// time, whose period and phase differ. The envelope is rescaled to start at exactly 0.
+float InOutElasticHalf(float x) {
+    return -ExpoEnvelope(x) * std::sin((10.0f * x - 11.125f) * (2.0f * kPi / 4.5f));
+}
+
 float Shaped(Family family, Shape shape, float t) {
+    if (family == Family::Elastic && shape == Shape::InOut) {
+        if (t < 0.5f) return 0.5f * InOutElasticHalf(2.0f * t);
+        return 1.0f - 0.5f * InOutElasticHalf(2.0f - 2.0f * t);
+    }
     switch (shape) {
     case Shape::In:
         return In(family, t, kBackOvershoot);

@@ -149,11 +149,14 @@ void TweenSystem::Step(Runtime& runtime) {
         const RootEntry entry = roots_[i];
         Touch(entry.index); // a frame that does not take the lane drops it
         Record& r = *entry.record;
-        if (r.generation != entry.generation || !r.live || r.nested || !r.playing) continue;
-        if (!r.Alive()) { // its owner is gone: drop it without a word
+        if (r.generation != entry.generation || !r.live || r.nested) continue;
+        // Its owner is gone: drop it without a word, paused or kept complete as well, or
+        // every scene load would leave its tweens behind in this list.
+        if (!r.Alive()) {
             Kill(entry.index);
             continue;
         }
+        if (!r.playing) continue;
         if (!r.sealed) Seal(entry.index);
         // Inside the current loop (the quick paths' test) the elapsed time is below the total.
         const double elapsed = clock_ - r.origin;

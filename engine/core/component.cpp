@@ -13,12 +13,6 @@ const MethodEntry* ComponentType::FindMethod(std::string_view name) const {
     return nullptr;
 }
 
-bool ComponentType::IsA(const ComponentType& other) const {
-    for (const ComponentType* t = this; t; t = t->base)
-        if (t == &other) return true;
-    return false;
-}
-
 const char* ArgKindName(ArgKind kind) {
     switch (kind) {
     case ArgKind::None:

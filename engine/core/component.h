@@ -46,8 +46,13 @@ struct ComponentType {
 
     /// The entry named `name` in this type's table or a base type's, or null.
     const MethodEntry* FindMethod(std::string_view name) const;
-    /// True if this type is `other` or derives from it.
-    bool IsA(const ComponentType& other) const;
+    /// True if this type is `other` or derives from it (a walk up the base records; inline,
+    /// since every lookup of a component by type asks it).
+    bool IsA(const ComponentType& other) const {
+        for (const ComponentType* t = this; t; t = t->base)
+            if (t == &other) return true;
+        return false;
+    }
 };
 
 class Component {
@@ -153,6 +158,12 @@ private:
 };
 
 namespace detail {
+/// True for a class that declares its own type record with NB_COMPONENT (a class that only
+/// inherits one, or an interface that is no component, is not).
+template <class T>
+concept OwnComponentType = requires { typename T::ComponentSelf; } &&
+                           std::is_same_v<typename T::ComponentSelf, std::remove_cv_t<T>>;
+
 template <class T>
 ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> methods,
                                 int creationPriority) {
@@ -161,6 +172,11 @@ ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> metho
     t.methods = std::move(methods);
     t.creationPriority = creationPriority;
     using Base = typename T::BaseComponent;
+    // The base records form the chain that ComponentAs walks: each must be a real base class
+    // with a record of its own, or a lookup by a base type would miss this one.
+    static_assert(std::is_base_of_v<Base, T>, "NB_COMPONENT names a class that is not a base");
+    static_assert(std::is_same_v<Base, Component> || OwnComponentType<Base>,
+                  "the base named in NB_COMPONENT declares no type record of its own");
     if constexpr (!std::is_same_v<Base, Component>) {
         t.base = &Base::StaticType();
         if (creationPriority == 0) t.creationPriority = t.base->creationPriority;
@@ -175,12 +191,27 @@ ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> metho
 }
 } // namespace detail
 
+/// `c` as a T, or null (so also for null). For a type with its own record this is a walk up
+/// the chain of type records, a few pointer compares: the lookups by type run in every frame's
+/// steps, and a failing dynamic_cast compares type names, which made them a quarter of a
+/// headless level's time. Other targets (interfaces such as a contact listener, classes without
+/// a record) go through dynamic_cast. Exact for derived types either way.
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (detail::OwnComponentType<T>) {
+        return c && c->GetType().IsA(std::remove_cv_t<T>::StaticType()) ? static_cast<T*>(c)
+                                                                         : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 } // namespace engine
 
 /// Declares a component type inside its class body. `Base` is its direct component base class.
 #define NB_COMPONENT(Type, Base)                                                                   \
 public:                                                                                            \
     using BaseComponent = Base;                                                                    \
+    using ComponentSelf = Type;                                                                    \
     static const ::engine::ComponentType& StaticType();                                            \
     const ::engine::ComponentType& GetType() const override {                                      \
         return StaticType();                                                                       \

@@ -56,7 +56,7 @@ public:
         for (Component* c : components_)
             if (!c->IsDestroyRequested() &&
                 (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = ComponentAs<T>(c)) return t;
         return nullptr;
     }
     /// Calls `fn` for every object, depth first from the roots in order.

@@ -65,7 +65,7 @@ namespace {
 template <class Fn> void ForEachSystemBelow(const GameObject& object, const Fn& fn) {
     for (const auto& c : object.components())
         if (!c->IsDestroyRequested())
-            if (auto* s = dynamic_cast<ParticleSystem*>(c.get())) fn(*s);
+            if (auto* s = ComponentAs<ParticleSystem>(c.get())) fn(*s);
     for (const auto& child : object.children())
         ForEachSystemBelow(*child, fn);
 }
@@ -127,6 +127,10 @@ void ParticleSystem::ClearWithoutChildren() {
 }
 
 ParticleView ParticleSystem::View() const {
+    if (appearanceStale_) {
+        UpdateAppearance(0, count_);
+        appearanceStale_ = false;
+    }
     ParticleView v;
     v.positions = std::span<const Vec3>(position_.data(), count_);
     v.sizes = std::span<const float>(size_.data(), count_);
@@ -179,9 +183,8 @@ void ParticleSystem::RemoveAt(std::size_t i) {
     age_[i] = age_[last];
     lifetime_[i] = lifetime_[last];
     baseSize_[i] = baseSize_[last];
-    size_[i] = size_[last];
     baseColor_[i] = baseColor_[last];
-    color_[i] = color_[last];
+    // Sizes and colours follow at the next View().
 }
 
 void ParticleSystem::Emit(double stepOffset, float dt, const Pose& pose, const Vec3& gravity) {
@@ -229,7 +232,7 @@ void ParticleSystem::Emit(double stepOffset, float dt, const Pose& pose, const V
     lifetime_[i] = life;
     baseSize_[i] = size;
     baseColor_[i] = startColor;
-    UpdateAppearance(i, i + 1);
+    appearanceStale_ = true;
 }
 
 namespace {
@@ -270,7 +273,7 @@ template <int Channels> struct FlatKeys {
 
 } // namespace
 
-void ParticleSystem::UpdateAppearance(std::size_t from, std::size_t to) {
+void ParticleSystem::UpdateAppearance(std::size_t from, std::size_t to) const {
     const bool useSize = !sizeOverLifetime.empty();
     const bool useColor = !colorOverLifetime.empty();
     if (useSize && sizeOverLifetime.keys.size() <= FlatKeys<1>::kMax) {
@@ -336,8 +339,8 @@ void ParticleSystem::Simulate(float dt) {
             gravity[k] = pose.scale[k] != 0 ? gravity[k] / pose.scale[k] : 0;
     }
 
-    // Age and remove, then move, then colour and size: separate passes over the arrays so
-    // the motion and appearance loops have no branches on death and vectorise.
+    // Age and remove, then move: separate passes over the arrays so the motion loop has no
+    // branch on death and vectorises. Colour and size wait for View().
     std::size_t i = 0;
     while (i < count_) {
         const float a = age_[i] + dt;
@@ -358,7 +361,7 @@ void ParticleSystem::Simulate(float dt) {
             pos[k] += vel[k] * dt;
         }
     }
-    UpdateAppearance(0, n);
+    appearanceStale_ = true;
     // Emit over this step's stretch of the emission cycle, wrapping into new cycles.
     if (emitting_) {
         SeedIfNeeded();

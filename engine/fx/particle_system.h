@@ -20,7 +20,10 @@
 // a fast emitter leaves a smooth trail instead of one clump per frame.
 //
 // The particle world (ParticleWorld, one per runtime) advances every active, enabled system
-// once a frame by the scaled frame time, in creation order. Random numbers come from a
+// once a frame by the scaled frame time, in creation order. Sizes and colours over a
+// particle's life only matter to whatever draws it: they are worked out when View() is asked
+// for, not in every step, so a headless run (nothing draws) never pays for them. Motion,
+// ageing and emission, which decide what the effect does, run every step either way. Random numbers come from a
 // generator per system seeded from `randomSeed`, or from the runtime's counter when it is 0,
 // so headless runs repeat exactly.
 //
@@ -125,7 +128,8 @@ public:
 
     /// Number of live particles.
     std::size_t particleCount() const { return count_; }
-    /// The live particles for drawing (see ParticleView).
+    /// The live particles for drawing (see ParticleView); brings their sizes and colours up to
+    /// date first if the system changed since the last view.
     ParticleView View() const;
 
     /// Advances the system by `dt` seconds: moves, ages and removes particles, then emits.
@@ -145,7 +149,7 @@ private:
     Pose CurrentPose() const;
     void Emit(double stepOffset, float dt, const Pose& pose, const Vec3& gravity);
     void RemoveAt(std::size_t i);
-    void UpdateAppearance(std::size_t from, std::size_t to);
+    void UpdateAppearance(std::size_t from, std::size_t to) const;
     void Reserve(std::size_t n);
     /// About the most particles one emission cycle keeps alive at once, at most maxParticles.
     std::size_t ExpectedPeak() const;
@@ -172,9 +176,11 @@ private:
     std::vector<float> age_;
     std::vector<float> lifetime_;
     std::vector<float> baseSize_;
-    std::vector<float> size_;
     std::vector<Color> baseColor_;
-    std::vector<Color> color_;
+    // Appearance, derived from the above when View() asks (see the file comment).
+    mutable std::vector<float> size_;
+    mutable std::vector<Color> color_;
+    mutable bool appearanceStale_ = false;
 };
 
 } // namespace engine

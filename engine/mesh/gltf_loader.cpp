@@ -660,7 +660,7 @@ Result<MeshData> ParseGltf(std::string_view bytes, const std::string& displayNam
 
 Result<MeshData> LoadGltfFile(const std::filesystem::path& path,
                               const std::string& displayName) try {
-    auto bytes = ReadTextFile(path, displayName);
+    auto bytes = ReadTextFile(path, displayName, kMaxModelBytes);
     if (!bytes) return bytes.error();
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::weakly_canonical(path, ec).parent_path();
@@ -676,7 +676,7 @@ Result<MeshData> LoadGltfFile(const std::filesystem::path& path,
         if (e || end != folder.end())
             return ContentError{displayName, 0, 0, "buffers",
                                 name + " leads outside the model's folder"};
-        return ReadTextFile(target, name);
+        return ReadTextFile(target, name, kMaxModelBytes);
     };
     return ParseGltf(bytes.value(), displayName, reader);
 } catch (const std::exception& e) {

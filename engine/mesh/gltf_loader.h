@@ -27,12 +27,17 @@
 #include "engine/io/content_error.h"
 #include "engine/mesh/mesh_data.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+/// The most bytes a model file, or a buffer file it names, may hold: the game's models are tens
+/// of kilobytes, and a file far larger is a mistake or an attack, not a model to draw.
+inline constexpr std::size_t kMaxModelBytes = std::size_t{16} << 20;
 
 /// Reads the bytes of a buffer file that a model names (a checked relative reference).
 using GltfBufferReader = std::function<Result<std::string>(std::string_view reference)>;
@@ -42,7 +47,8 @@ using GltfBufferReader = std::function<Result<std::string>(std::string_view refe
 Result<MeshData> ParseGltf(std::string_view bytes, const std::string& displayName,
                            const GltfBufferReader& readBuffer = {});
 
-/// Reads and parses a model file; buffer files are looked up beside it.
+/// Reads and parses a model file of at most kMaxModelBytes; buffer files (as large at most) are
+/// looked up beside it.
 Result<MeshData> LoadGltfFile(const std::filesystem::path& path, const std::string& displayName);
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/custom_shader.h"
 
+#include "engine/gfx/shader_text.h"
 #include "engine/render/shader_sources.h"
 
 #include <algorithm>
@@ -33,21 +34,11 @@ bool IsEngineUniform(std::string_view name) {
 }
 
 std::string ComposeStageSource(std::string_view fileText, ShaderStage stage, std::string* error) {
-    if (Trim(fileText).empty()) {
-        *error = "the shader file is empty";
+    // Size, macros and loops, as the asset check sees them: a file that could stall the driver
+    // or the GPU never reaches them.
+    if (std::string broken = CheckShaderText(fileText); !broken.empty()) {
+        *error = std::move(broken);
         return {};
-    }
-    // A #version anywhere but the very first line is an error in GLSL, so the file must leave
-    // it to the engine, which needs its own define before the file's first line.
-    std::size_t at = 0;
-    while (at < fileText.size()) {
-        const std::size_t end = std::min(fileText.find('\n', at), fileText.size());
-        if (Trim(fileText.substr(at, end - at)).starts_with("#version")) {
-            *error = "leave out the #version line: the engine adds \"#version 300 es\" and "
-                     "defines VERTEX or FRAGMENT for each stage";
-            return {};
-        }
-        at = end + 1;
     }
     std::string out = "#version 300 es\n";
     if (stage == ShaderStage::Vertex) {

@@ -43,7 +43,8 @@ bool IsEngineUniform(std::string_view name);
 /// The source the driver compiles for `stage`: the version line, the stage's define, the
 /// vignette's part of that stage and the file's text numbered from its first line (for the
 /// vertex stage with its main() renamed and called from the engine's). Empty, with one line in
-/// `error`, if the file carries its own #version line or has no text.
+/// `error`, if the file breaks a rule of engine/gfx/shader_text.h (no text, its own #version
+/// line, over a size limit, a loop of unknown length).
 std::string ComposeStageSource(std::string_view fileText, ShaderStage stage, std::string* error);
 
 /// The first non-empty line of a driver's log, trimmed, for a one-line error.

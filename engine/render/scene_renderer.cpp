@@ -9,8 +9,8 @@
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/sprite_renderer.h"
 #include "engine/io/log.h"
+#include "engine/image/image_file.h"
 #include "engine/mesh/gltf_loader.h"
-#include "engine/render/png_image.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
@@ -102,40 +102,6 @@ MeshData BuildTwoSidedShape(bool circle) {
         }
     }
     return m;
-}
-
-/// Reads a sprite image into RGBA bytes: PNG through libpng, BMP through SDL.
-bool LoadSpriteImage(const std::filesystem::path& path, ImageRgba8* image, std::string* error) {
-    if (path.extension() == ".png") return LoadPngFile(path.string(), image, error);
-    if (path.extension() != ".bmp") {
-        *error = "sprite images are read from .png or .bmp files";
-        return false;
-    }
-    SDL_Surface* loaded = SDL_LoadBMP(path.string().c_str());
-    if (!loaded) {
-        *error = SDL_GetError();
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        *error = SDL_GetError();
-        return false;
-    }
-    image->width = rgba->w;
-    image->height = rgba->h;
-    image->pixels.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        std::copy_n(row, static_cast<std::size_t>(rgba->w) * 4,
-                    image->pixels.begin() +
-                        static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) *
-                                                    static_cast<std::size_t>(rgba->w) * 4));
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return image->width > 0 && image->height > 0;
 }
 
 TextAlign ToTextAlign(HorizontalAlign a) {
@@ -341,7 +307,7 @@ TextureId SceneRenderer::TextureFor(const std::string& sprite) {
     } else {
         ImageRgba8 image;
         std::string error;
-        if (LoadSpriteImage(path.value(), &image, &error))
+        if (LoadImageFile(path.value(), &image, &error))
             id = renderer_.CreateTexture(image);
         else
             Log::Error("sprite image " + assets_.DisplayName(sprite) + " not drawn: " + error +

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/render/png_image.h"
+#include "engine/image/image_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST(GameWindow, PlaysLevelOneAndItsFrameShowsTheBattle) {
 
     engine::ImageRgba8 img;
     std::string error;
-    ASSERT_TRUE(engine::LoadPngFile(shot.string(), &img, &error)) << error;
+    ASSERT_TRUE(engine::LoadImageFile(shot.string(), &img, &error)) << error;
     ASSERT_EQ(img.width, 540);
     ASSERT_EQ(img.height, 960);
 

@@ -107,6 +107,109 @@ TEST(EasingTest, MonotonicUnlessItOvershootsOrBounces) {
     }
 }
 
+// The classic closed forms tween users know (double precision), one a curve.
+double OutBounceClassic(double x) {
+    const double n = 7.5625, d = 2.75;
+    if (x < 1 / d) return n * x * x;
+    const auto around = [&](double centre, double floor) {
+        return n * (x - centre / d) * (x - centre / d) + floor;
+    };
+    if (x < 2 / d) return around(1.5, 0.75);
+    if (x < 2.5 / d) return around(2.25, 0.9375);
+    return around(2.625, 0.984375);
+}
+
+double Classic(Ease ease, double x) {
+    const double pi = std::numbers::pi, c1 = 1.70158, c2 = c1 * 1.525, c3 = c1 + 1;
+    const double c4 = 2 * pi / 3, c5 = 2 * pi / 4.5;
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    switch (ease) {
+    case Ease::Linear:
+        return x;
+    case Ease::InSine:
+        return 1 - std::cos(x * pi / 2);
+    case Ease::OutSine:
+        return std::sin(x * pi / 2);
+    case Ease::InOutSine:
+        return -(std::cos(pi * x) - 1) / 2;
+    case Ease::InQuad:
+        return x * x;
+    case Ease::OutQuad:
+        return 1 - (1 - x) * (1 - x);
+    case Ease::InOutQuad:
+        return x < 0.5 ? 2 * x * x : 1 - std::pow(-2 * x + 2, 2) / 2;
+    case Ease::InCubic:
+        return x * x * x;
+    case Ease::OutCubic:
+        return 1 - std::pow(1 - x, 3);
+    case Ease::InOutCubic:
+        return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
+    case Ease::InQuart:
+        return std::pow(x, 4);
+    case Ease::OutQuart:
+        return 1 - std::pow(1 - x, 4);
+    case Ease::InOutQuart:
+        return x < 0.5 ? 8 * std::pow(x, 4) : 1 - std::pow(-2 * x + 2, 4) / 2;
+    case Ease::InQuint:
+        return std::pow(x, 5);
+    case Ease::OutQuint:
+        return 1 - std::pow(1 - x, 5);
+    case Ease::InOutQuint:
+        return x < 0.5 ? 16 * std::pow(x, 5) : 1 - std::pow(-2 * x + 2, 5) / 2;
+    case Ease::InExpo:
+        return std::pow(2, 10 * x - 10);
+    case Ease::OutExpo:
+        return 1 - std::pow(2, -10 * x);
+    case Ease::InOutExpo:
+        return x < 0.5 ? std::pow(2, 20 * x - 10) / 2 : (2 - std::pow(2, -20 * x + 10)) / 2;
+    case Ease::InCirc:
+        return 1 - std::sqrt(1 - x * x);
+    case Ease::OutCirc:
+        return std::sqrt(1 - (x - 1) * (x - 1));
+    case Ease::InOutCirc:
+        return x < 0.5 ? (1 - std::sqrt(1 - std::pow(2 * x, 2))) / 2
+                       : (std::sqrt(1 - std::pow(-2 * x + 2, 2)) + 1) / 2;
+    case Ease::InBack:
+        return c3 * x * x * x - c1 * x * x;
+    case Ease::OutBack:
+        return 1 + c3 * std::pow(x - 1, 3) + c1 * std::pow(x - 1, 2);
+    case Ease::InOutBack:
+        return x < 0.5 ? std::pow(2 * x, 2) * ((c2 + 1) * 2 * x - c2) / 2
+                       : (std::pow(2 * x - 2, 2) * ((c2 + 1) * (x * 2 - 2) + c2) + 2) / 2;
+    case Ease::InElastic:
+        return -std::pow(2, 10 * x - 10) * std::sin((x * 10 - 10.75) * c4);
+    case Ease::OutElastic:
+        return std::pow(2, -10 * x) * std::sin((x * 10 - 0.75) * c4) + 1;
+    case Ease::InOutElastic:
+        return x < 0.5 ? -(std::pow(2, 20 * x - 10) * std::sin((20 * x - 11.125) * c5)) / 2
+                       : std::pow(2, -20 * x + 10) * std::sin((20 * x - 11.125) * c5) / 2 + 1;
+    case Ease::InBounce:
+        return 1 - OutBounceClassic(1 - x);
+    case Ease::OutBounce:
+        return OutBounceClassic(x);
+    case Ease::InOutBounce:
+        return x < 0.5 ? (1 - OutBounceClassic(1 - 2 * x)) / 2
+                       : (1 + OutBounceClassic(2 * x - 1)) / 2;
+    }
+    return x;
+}
+
+// Every curve follows its classic equation at 101 points. The exponential ones differ by their
+// rescaled envelope (they start at exactly 0 rather than at 2^-10), under 1e-3.
+TEST(EasingTest, FollowsTheClassicEquations) {
+    for (Ease ease : kAllEases) {
+        SCOPED_TRACE(std::string(EaseName(ease)));
+        double worst = 0;
+        for (int k = 0; k <= 100; ++k) {
+            const double t = k / 100.0;
+            worst =
+                std::max(worst, std::abs(Evaluate(ease, static_cast<float>(t)) - Classic(ease, t)));
+        }
+        EXPECT_LT(worst, 1e-3);
+    }
+}
+
 TEST(EasingTest, NamesRoundTrip) {
     for (Ease ease : kAllEases)
         EXPECT_EQ(FindEase(EaseName(ease)), ease);

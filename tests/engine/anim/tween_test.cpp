@@ -207,6 +207,24 @@ TEST_F(TweenValues, ATweenIsDroppedSilentlyWhenItsObjectIsDestroyed) {
     EXPECT_EQ(tweens().AdditiveNodeCount(), 0u);
 }
 
+// A tween that does not advance (paused, or complete and kept for a restart) still goes with its
+// object: a game that reloads its scene level after level would otherwise keep every one.
+TEST_F(TweenValues, PausedAndKeptTweensGoWithTheirObject) {
+    for (int level = 0; level < 50; ++level) {
+        GameObject& o = Make("level");
+        Tween paused = ScaleTo(o.transform(), 2.0f, 1).SetAutoKill(false).Pause();
+        Tween kept = ScaleTo(o.transform(), 3.0f, 0.1f).SetAutoKill(false);
+        Sequence idle = MakeSequence(o).Append(ScaleTo(o.transform(), 1.0f, 1)).Pause();
+        Frames(30);
+        ASSERT_TRUE(kept.IsComplete());
+        ASSERT_EQ(tweens().ActiveCount(), 3u);
+        rt.scene().Destroy(o);
+        Frames(2);
+        EXPECT_FALSE(paused.IsActive() || kept.IsActive() || idle.IsActive());
+        ASSERT_EQ(tweens().ActiveCount(), 0u) << "level " << level;
+    }
+}
+
 TEST_F(TweenValues, ASequenceGoesOnWithoutAPartWhoseTargetIsGoneAndDiesWithItsOwner) {
     GameObject& owner = Make("owner");
     GameObject& target = Make("target");

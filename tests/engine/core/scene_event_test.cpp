@@ -130,4 +130,68 @@ TEST(AssertDeathTest, UnknownMethodNameIsLoud) {
     EXPECT_DEATH(p.CallRepeating("Ping", 0, 0), "positive period");
 }
 
+// A family for the lookups by type: two levels with records of their own, a class that only
+// inherits its parent's record, an interface that is no component, and an unrelated type.
+class Hull : public Component {
+    NB_COMPONENT(Hull, Component)
+};
+NB_DEFINE_COMPONENT(Hull)
+class Listening {
+public:
+    virtual ~Listening() = default;
+};
+class ArmouredHull : public Hull, public Listening {
+    NB_COMPONENT(ArmouredHull, Hull)
+};
+NB_DEFINE_COMPONENT(ArmouredHull)
+class UnrecordedHull : public ArmouredHull {};
+class Deck : public Component {
+    NB_COMPONENT(Deck, Component)
+};
+NB_DEFINE_COMPONENT(Deck)
+
+TEST(ComponentLookup, FindsExactlyWhatADynamicCastFinds) {
+    Runtime rt;
+    GameObject& root = rt.scene().CreateObject("root");
+    GameObject& child = rt.scene().CreateObject("child");
+    child.transform().SetParent(&root.transform());
+    Deck& deck = root.AddComponent<Deck>();
+    ArmouredHull& armoured = root.AddComponent<ArmouredHull>();
+    UnrecordedHull& unrecorded = child.AddComponent<UnrecordedHull>();
+    Hull& plain = child.AddComponent<Hull>();
+
+    struct Case {
+        const char* what;
+        const void* got;
+        const void* expected;
+    };
+    const Case cases[] = {
+        {"base type finds the derived one", root.GetComponent<Hull>(), &armoured},
+        {"exact type", root.GetComponent<ArmouredHull>(), &armoured},
+        {"unrelated type", root.GetComponent<Deck>(), &deck},
+        {"a class without its own record", child.GetComponent<UnrecordedHull>(), &unrecorded},
+        {"its base, through it", child.GetComponent<ArmouredHull>(), &unrecorded},
+        {"an interface", root.GetComponent<Listening>(), static_cast<Listening*>(&armoured)},
+        {"a plain base is not the derived type", ComponentAs<ArmouredHull>(&plain), nullptr},
+        {"nor the class without a record", ComponentAs<UnrecordedHull>(&armoured), nullptr},
+        {"unrelated", child.GetComponent<Deck>(), nullptr},
+        {"const target", root.GetComponent<const Hull>(), &armoured},
+        {"the scene's lookup", rt.scene().FindComponent<ArmouredHull>(), &armoured},
+        {"null", ComponentAs<Hull>(nullptr), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+
+    std::vector<Hull*> hulls;
+    root.GetComponentsInChildren(hulls);
+    EXPECT_EQ(hulls, (std::vector<Hull*>{&armoured, &unrecorded, &plain}));
+    // Every case agrees with dynamic_cast.
+    for (Component* c : {static_cast<Component*>(&deck), static_cast<Component*>(&armoured),
+                         static_cast<Component*>(&unrecorded), static_cast<Component*>(&plain)}) {
+        EXPECT_EQ(ComponentAs<Hull>(c), dynamic_cast<Hull*>(c));
+        EXPECT_EQ(ComponentAs<ArmouredHull>(c), dynamic_cast<ArmouredHull*>(c));
+        EXPECT_EQ(ComponentAs<Deck>(c), dynamic_cast<Deck*>(c));
+    }
+}
+
 } // namespace

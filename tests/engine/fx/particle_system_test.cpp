@@ -231,4 +231,41 @@ TEST(ParticleDeterminism, SameSetupGivesSameParticles) {
     EXPECT_NE(a, c);
 }
 
+TEST(ParticleAppearance, AViewSeesTheSameWhetherItLookedEveryFrameOrOnlyNow) {
+    // Sizes and colours are brought up to date when something looks: a system looked at every
+    // frame (the window) and one looked at once (headless, then a dump) show the same particles,
+    // and the motion does not depend on looking at all.
+    struct Seen {
+        std::vector<Vec3> positions;
+        std::vector<float> sizes;
+        std::vector<float> red;
+    };
+    auto run = [](bool everyFrame) {
+        Runtime rt;
+        auto& ps = rt.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+        ps.rateOverTime = 40;
+        ps.startLifetime = 0.7f;
+        ps.randomSeed = 3;
+        ps.gravityModifier = 0.5f;
+        ps.colorOverLifetime.keys = {{0, {1, 1, 1, 1}}, {1, {0, 0.5f, 0, 0}}};
+        ps.sizeOverLifetime.keys = {{0, 0.5f}, {0.3f, 2}, {1, 0}};
+        for (int frame = 0; frame < 90; ++frame) {
+            rt.Step();
+            if (everyFrame) (void)ps.View();
+        }
+        const ParticleView v = ps.View();
+        Seen seen{{v.positions.begin(), v.positions.end()}, {v.sizes.begin(), v.sizes.end()}, {}};
+        for (const Color& c : v.colors)
+            seen.red.push_back(c.r);
+        return seen;
+    };
+    const Seen watched = run(true), once = run(false);
+    ASSERT_GT(once.positions.size(), 10u);
+    EXPECT_EQ(once.positions, watched.positions);
+    EXPECT_EQ(once.sizes, watched.sizes);
+    EXPECT_EQ(once.red, watched.red);
+    // Not the start values: the curves were applied to the particles' present age.
+    EXPECT_NE(once.sizes.front(), 1.0f);
+}
+
 } // namespace

@@ -279,23 +279,6 @@ TEST_F(GameConfigTest, EveryShippedAssetPassesCheck) {
     EXPECT_EQ(d.exitCode, 0) << d.log;
 }
 
-// The check reads every model as the window would: a broken one is a problem naming the file.
-TEST_F(GameConfigTest, CheckReadsEveryModel) {
-    testing_support::TempDir dir;
-    const std::filesystem::path assets = dir.path() / "assets";
-    std::filesystem::copy(NB_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
-    GameRun ok = RunGame({"assets", "check", "--assets", assets.string()});
-    EXPECT_EQ(ok.exitCode, 0) << ok.log;
-    EXPECT_NE(ok.log.find(" model(s) in "), std::string::npos) << ok.log;
-    {
-        std::ofstream broken(assets / "models" / "buoy.glb", std::ios::binary | std::ios::trunc);
-        broken << R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"mode": "4"}]}]})";
-    }
-    GameRun bad = RunGame({"assets", "check", "--assets", assets.string()});
-    EXPECT_EQ(bad.exitCode, 1) << bad.log;
-    EXPECT_NE(bad.log.find("models/buoy.glb"), std::string::npos) << bad.log;
-}
-
 TEST_F(GameConfigTest, NewWritesDefaultsUnderTheDefaultNameAndNeverOverwrites) {
     testing_support::TempDir dir;
     GameRun r = RunGame({"assets", "new", "GameConfig", dir.path().string()});

@@ -1,6 +1,6 @@
 #pragma once
 // PNG images through libpng: screenshots written compressed, and sprite images read from PNG
-// files. 8-bit RGBA, rows top to bottom.
+// files (image_file.h reads files of either kind). 8-bit RGBA, rows top to bottom.
 
 #include <cstdint>
 #include <string>
@@ -23,11 +23,9 @@ std::vector<std::uint8_t> EncodePng(const ImageRgba8& image);
 /// the path) if the file cannot be written.
 bool WritePngFile(const std::string& path, const ImageRgba8& image, std::string* error = nullptr);
 
-/// Decodes a PNG file held in memory (any colour type and depth) into RGBA. Returns false and
-/// sets `error` (without a path) if the bytes are not a PNG image libpng can read.
+/// Decodes a PNG file held in memory (any colour type, depth and interlacing) into RGBA, 16-bit
+/// samples rounded to 8. Returns false and sets `error` (without a path) if the bytes are not a
+/// PNG image libpng can read or its size breaks the limits of image_file.h.
 bool DecodePng(const std::vector<std::uint8_t>& bytes, ImageRgba8* image, std::string* error);
-
-/// Reads the PNG file at `path` into RGBA; false, with `error` naming the path, if it cannot.
-bool LoadPngFile(const std::string& path, ImageRgba8* image, std::string* error);
 
 } // namespace engine
