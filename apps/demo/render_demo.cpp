@@ -325,7 +325,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Log::Info("render_demo: " + window->GlVersion());
-    auto renderer = Renderer::Create(*window, {}, &error);
+    engine::RendererSettings rs;
+    rs.assetsRoot = NB_ASSETS_DIR;
+    auto renderer = Renderer::Create(*window, rs, &error);
     if (!renderer) {
         engine::Log::Error("render_demo: " + error);
         return 1;

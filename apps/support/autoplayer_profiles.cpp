@@ -1,9 +1,10 @@
 #include "apps/support/autoplayer_profiles.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "engine/io/number_text.h"
 
 namespace app {
 namespace {
@@ -41,9 +42,8 @@ std::string PlayerProfileNames() {
 
 bool ParsePace(std::string_view text, double& pace) {
     double p = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, p);
-    if (ec != std::errc() || stop != end || !std::isfinite(p) || p < kMinPace || p > kMaxPace)
+    if (engine::ParseDecimal(text, p) != engine::ParseStatus::Ok || !std::isfinite(p) ||
+        p < kMinPace || p > kMaxPace)
         return false;
     pace = p;
     return true;

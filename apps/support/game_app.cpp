@@ -232,37 +232,46 @@ bool ShouldStop(const engine::Runtime& rt, const GameOptions& o, uint64_t frames
 int RunGame(const std::vector<std::string>& args, const std::string& program,
             const std::filesystem::path& defaultAssets, const WindowFactory& window,
             std::ostream& out, std::ostream& err) {
+    GameRun run = StartGame(args, program, defaultAssets, window, out, err);
+    while (run.Step())
+        if (const auto wake = run.wakeAt()) std::this_thread::sleep_until(*wake);
+    return run.exitCode();
+}
+
+GameRun StartGame(std::vector<std::string> args, std::string program,
+                  std::filesystem::path defaultAssets, WindowFactory window, std::ostream& out,
+                  std::ostream& err) {
     ParsedOptions parsed = ParseGameOptions(args);
     if (!parsed.ok()) {
         err << program << ": " << parsed.error << "\n" << GameUsage(program);
-        return 2;
+        co_return 2;
     }
     GameOptions o = parsed.options;
     if (o.help) {
         out << GameUsage(program);
-        return 0;
+        co_return 0;
     }
     if (!o.inputFile.empty() && !o.headless) {
         err << program << ": --input replays pointer events without a window; add --headless\n";
-        return 2;
+        co_return 2;
     }
     if (!o.screenshotFile.empty() && (o.headless || (!o.frames && !o.screenshotAt))) {
         err << program << ": --screenshot saves a window's frame; run without --headless and "
             << "say which frame with --frames N or --screenshot-at SECONDS\n";
-        return 2;
+        co_return 2;
     }
     if (o.screenshotAt && o.screenshotFile.empty()) {
         err << program << ": --screenshot-at needs --screenshot FILE\n";
-        return 2;
+        co_return 2;
     }
     if (!o.replayFile.empty() && (!o.inputFile.empty() || o.autoplay || !o.recordFile.empty())) {
         err << program << ": --replay plays a recording as it was; it takes no --input, "
             << "--autoplay or --record\n";
-        return 2;
+        co_return 2;
     }
     if (!o.inputFile.empty() && o.autoplay) {
         err << program << ": --input and --autoplay both play; choose one\n";
-        return 2;
+        co_return 2;
     }
     const std::filesystem::path assets =
         o.assetsDir.empty() ? defaultAssets : std::filesystem::path(o.assetsDir);
@@ -271,12 +280,12 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     if (!o.logFile.empty()) {
         if (auto usable = engine::CheckOutputPath(o.logFile); !usable) {
             err << program << ": --log " << usable.error().ToString() << "\n";
-            return 1;
+            co_return 1;
         }
         // Opened without blocking, so a reader that went away since the check fails it here.
         if (!engine::Log::SetFile(o.logFile)) {
             err << program << ": cannot open the log file \"" << o.logFile << "\" for writing\n";
-            return 1;
+            co_return 1;
         }
         scope.LogRedirected();
     }
@@ -285,7 +294,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     std::vector<engine::OutputHold> outputs;
     if (const std::string refused = CheckOutputOptions(o, outputs); !refused.empty()) {
         engine::Log::Error(refused);
-        return 1;
+        co_return 1;
     }
 
     // A replay runs headless with the recorded settings, in a data folder of its own so the
@@ -297,10 +306,10 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         auto replay = LoadReplay(o.replayFile, assets, o, replayPreferences.emplace());
         if (!replay) {
             engine::LogContentError(replay.error());
-            return 1;
+            co_return 1;
         }
         script = std::move(replay).value();
-        if (o.dataDir.empty() && !UseScratchData(scratch, "replay", o)) return 1;
+        if (o.dataDir.empty() && !UseScratchData(scratch, "replay", o)) co_return 1;
     }
 
     // Without a display there is no window to open: the game shows what it does by playing
@@ -312,7 +321,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         if (!o.autoplay && o.inputFile.empty()) o.autoplay = 3.0;
         if (!o.frames && !o.seconds) o.exitOnLevelEnd = true;
         if (!o.level && o.dataDir.empty()) o.level = 1;
-        if (o.dataDir.empty() && !UseScratchData(scratch, "play", o)) return 1;
+        if (o.dataDir.empty() && !UseScratchData(scratch, "play", o)) co_return 1;
     }
     // A recorded session runs at a fixed step, so its replay sees the very same frames.
     if (!o.recordFile.empty() && !o.dt) o.dt = 1.0 / 60.0;
@@ -343,7 +352,7 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
         auto loaded = LoadPointerScript(o.inputFile);
         if (!loaded) {
             engine::LogContentError(loaded.error());
-            return 1;
+            co_return 1;
         }
         script = std::move(loaded).value();
     }
@@ -375,9 +384,10 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     std::optional<PointerRing> ring;
     if (!o.headless && !realTimePacing && input.autoplayer()) ring.emplace(rt, *input.autoplayer());
     input.Attach(rt);
+    if (!o.recordFile.empty()) input.KeepRecord();
     rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
     rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));
-    if (!rt.LoadSceneNow(kMainScene)) return 1; // the error is logged
+    if (!rt.LoadSceneNow(kMainScene)) co_return 1; // the error is logged
 
     RecordingInfo recording;
     recording.version = GameVersion();
@@ -412,10 +422,13 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
             // Long enough for the result to be reported and its panel to come up.
             if (levelEndedAt >= 0 && rt.time().unscaledTime - levelEndedAt >= kAfterLevelEnd) break;
         }
+        // The frame is done: the caller runs the next one, after a run paced to real time has
+        // waited for the moment it is due.
         if (realTimePacing)
-            std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(rt.time().unscaledTime)));
+            co_yield start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(rt.time().unscaledTime));
+        else
+            co_yield std::nullopt;
     }
 
     engine::App().NotifyExit();
@@ -432,10 +445,10 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
     if (!o.dumpStateFile.empty()) {
         if (auto written = WriteStateDump(rt, o.dumpStateFile); !written) {
             engine::LogContentError(written.error());
-            return 1;
+            co_return 1;
         }
     }
-    return status;
+    co_return status;
 }
 
 } // namespace app

@@ -8,7 +8,9 @@
 // are registered, the assets folder is opened and "MainScene" (assets/scenes/MainScene.json)
 // is registered and loaded. Then frames run until the window is closed, --frames or --seconds
 // is reached, or the process is interrupted (SIGINT, SIGTERM); every frame also delivers the
-// ad SDK's notifications. At exit the application-exit notification fires and, with
+// ad SDK's notifications. The run is a frame step (apps/support/game_run.h): RunGame calls it in
+// a loop, the browser once per animation frame. At exit the application-exit notification fires
+// and, with
 // --dump-state FILE, the state dump is written.
 //
 // Front ends: --headless runs with no window at a fixed step, as fast as the machine goes.
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "apps/support/game_options.h"
+#include "apps/support/game_run.h"
 #include "engine/core/platform.h"
 
 namespace app {
@@ -39,5 +42,12 @@ using WindowFactory = std::function<std::unique_ptr<engine::Platform>(
 int RunGame(const std::vector<std::string>& args, const std::string& program,
             const std::filesystem::path& defaultAssets, const WindowFactory& window,
             std::ostream& out, std::ostream& err);
+
+/// The same run as a frame step that has not started yet: each GameRun::Step() runs one frame
+/// (the first also starts the run). The run keeps its own copies of the arguments; `out` and
+/// `err` must outlive it.
+GameRun StartGame(std::vector<std::string> args, std::string program,
+                  std::filesystem::path defaultAssets, WindowFactory window, std::ostream& out,
+                  std::ostream& err);
 
 } // namespace app

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/io/number_text.h"
+
 namespace app {
 namespace {
 
@@ -16,9 +18,7 @@ bool ParseUnsigned(const std::string& text, uint64_t& out) {
 }
 
 bool ParseSeconds(const std::string& text, double& out) {
-    if (text.empty() || text[0] == '+') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+    return engine::ParseDecimal(text, out) == engine::ParseStatus::Ok;
 }
 
 bool ParseScreen(const std::string& text, int& w, int& h) {

@@ -43,6 +43,7 @@ void InputDriver::ReadPointer(engine::PointerState& pointer, double now) {
             }
         }
     }
+    if (!keepRecord_) return;
     // What the frame saw, as the events a script replays in order within that frame.
     using Kind = engine::PointerEvent::Kind;
     if (pointer.pressed) {

@@ -1,8 +1,9 @@
 #pragma once
 // The pointer of a run, from whichever source plays it: the platform's own (the mouse in the
-// window, a script headless) or the built-in player, which then has the pointer to itself. It also keeps every change of the pointer, with the
-// time of the frame that saw it, so a session can be written out as a pointer script and
-// played back exactly (--record, --replay).
+// window, a script headless) or the built-in player, which then has the pointer to itself. When
+// asked to (--record), it also keeps every change of the pointer, with the time of the frame
+// that saw it, so a session can be written out as a pointer script and played back exactly
+// (--replay).
 //
 // It wraps the platform the runtime runs on and forwards everything else to it.
 
@@ -36,7 +37,10 @@ public:
     engine::Platform& inner() { return *inner_; }
     /// The built-in player, or null.
     const Autoplayer* autoplayer() const { return autoplayer_.get(); }
-    /// Every pointer change seen so far, in order.
+    /// Keeps every pointer change from now on for recorded(); without it nothing is kept, so a
+    /// long session that is not recorded does not grow.
+    void KeepRecord() { keepRecord_ = true; }
+    /// Every pointer change seen since KeepRecord(), in order.
     const std::vector<engine::PointerEvent>& recorded() const { return recorded_; }
 
 private:
@@ -45,6 +49,7 @@ private:
     engine::Runtime* runtime_ = nullptr;
     std::vector<engine::PointerEvent> planned_;
     std::vector<engine::PointerEvent> recorded_;
+    bool keepRecord_ = false;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "engine/io/asset_path.h"
 #include "engine/io/content_error.h"
+#include "engine/io/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -27,12 +28,10 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 /// A finite decimal number spelled completely by `text`.
 std::optional<double> ParseNumber(std::string_view text) {
-    // from_chars accepts no leading '+'; allow it, people write "+0.5" in hand-made scripts.
+    // Decimals take no leading '+'; allow it, people write "+0.5" in hand-made scripts.
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (engine::ParseDecimal(text, value) != engine::ParseStatus::Ok) return std::nullopt;
     return value;
 }
 

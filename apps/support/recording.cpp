@@ -17,6 +17,7 @@
 #include "engine/io/asset_path.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/log.h"
+#include "engine/io/number_text.h"
 #include "engine/io/preference_store.h"
 #include "game/analytics/ads.h"
 #include "game/core/game_manager.h"
@@ -44,15 +45,11 @@ std::string Hex(std::uint64_t v) {
 
 // Shortest text that reads back to the same double.
 std::string Exact(double v) {
-    char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
+    return engine::ShortestText(v);
 }
 
 std::string Exact(float v) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
+    return engine::ShortestText(v);
 }
 
 std::string Seconds(double t) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/math.h"
+
 namespace engine {
 namespace {
 
@@ -16,7 +18,7 @@ constexpr float kBackInOutOvershoot = kBackOvershoot * 1.525f;
 
 // Exponential envelope rescaled to run from exactly 0 to exactly 1.
 float ExpoEnvelope(float t) {
-    return (std::exp2(10.0f * t) - 1.0f) / 1023.0f;
+    return (Exp2(10.0f * t) - 1.0f) / 1023.0f;
 }
 
 float OutBounce(float t) {
@@ -60,7 +62,7 @@ float In(Family family, float t, float backOvershoot) {
         return (backOvershoot + 1.0f) * t * t * t - backOvershoot * t * t;
     case Family::Elastic:
         // Wobbles of period 0.3 that grow toward the end, where the sine reaches -1.
-        return -ExpoEnvelope(t) * std::sin((10.0f * t - 10.75f) * (2.0f * kPi / 3.0f));
+        return -ExpoEnvelope(t) * Sin((10.0f * t - 10.75f) * (2.0f * kPi / 3.0f));
     case Family::Bounce:
         return 1.0f - OutBounce(1.0f - t);
     }
@@ -71,7 +73,7 @@ float In(Family family, float t, float backOvershoot) {
 // wobble (period 0.45 of x, reaching -1 at the middle), not the in curve squeezed into half the
 // time, whose period and phase differ. The envelope is rescaled to start at exactly 0.
 float InOutElasticHalf(float x) {
-    return -ExpoEnvelope(x) * std::sin((10.0f * x - 11.125f) * (2.0f * kPi / 4.5f));
+    return -ExpoEnvelope(x) * Sin((10.0f * x - 11.125f) * (2.0f * kPi / 4.5f));
 }
 
 float Shaped(Family family, Shape shape, float t) {
@@ -167,7 +169,7 @@ float Punch(float t, int vibrato, float elasticity) {
     if (!(t > 0.0f) || t >= 1.0f) return 0.0f;
     const float oscillations = static_cast<float>(std::max(vibrato, 1));
     const float swingBack = std::clamp(elasticity, 0.0f, 1.0f);
-    const float wave = std::sin(2.0f * kPi * oscillations * t);
+    const float wave = Sin(2.0f * kPi * oscillations * t);
     return (1.0f - t) * (wave >= 0.0f ? wave : swingBack * wave);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/anim/tween.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "engine/anim/tween_system.h"
@@ -9,6 +8,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/mesh_renderer.h"
+#include "engine/io/number_text.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace engine {
@@ -30,10 +30,8 @@ namespace {
 // float is the value that was meant, so that is the one kept: 0.1f becomes 0.1.
 double Seconds(float s) {
     if (!std::isfinite(s)) return s;
-    char buf[32];
-    const auto written = std::to_chars(buf, buf + sizeof buf, s);
     double d = s;
-    std::from_chars(buf, written.ptr, d);
+    ParseDecimal(ShortestText(s), d);
     return d;
 }
 

@@ -34,7 +34,7 @@ void CaptureArc(Record& r) {
     if (d.w < 0) d = -d; // q and -q are one rotation: take the way round that is shorter
     const Vec3 v(d.x, d.y, d.z);
     const float len = glm::length(v);
-    r.to = len < 1e-9f ? Vec4(0, 1, 0, 0) : Vec4(v / len, 2.0f * std::atan2(len, d.w));
+    r.to = len < 1e-9f ? Vec4(0, 1, 0, 0) : Vec4(v / len, 2.0f * Atan2(len, d.w));
 }
 
 Quat OnArc(const Record& r, float p) {

@@ -25,6 +25,31 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
+// The engine's own float functions, in radians. C libraries round sinf, atan2f and the like
+// differently in the last bit, and such bits reach positions, aims and timings: everything
+// that feeds the game's state uses these, which give the same bits on every platform (double
+// arithmetic inside, nothing but IEEE operations, so within one float rounding of the true
+// value). Special values follow the C functions (NaN in, NaN out; atan2's signed zeros).
+
+/// sin(x), x in radians.
+float Sin(float x);
+/// cos(x), x in radians.
+float Cos(float x);
+/// tan(x), x in radians.
+float Tan(float x);
+/// asin(x) in radians, -pi/2..pi/2; NaN outside -1..1.
+float Asin(float x);
+/// acos(x) in radians, 0..pi; NaN outside -1..1.
+float Acos(float x);
+/// atan2(y, x): the angle of the point (x, y) in radians, -pi..pi.
+float Atan2(float y, float x);
+/// 2 to the power x (exact for whole x in range).
+float Exp2(float x);
+/// log2(x) (exact for powers of two); -inf at 0, NaN below.
+float Log2(float x);
+/// The cube root of x.
+float Cbrt(float x);
+
 /// Linear interpolation of two colours, t in 0..1 (not clamped).
 Color Lerp(const Color& a, const Color& b, float t);
 
@@ -42,6 +67,8 @@ Quat EulerToQuat(const Vec3& degrees);
 Vec3 QuatToEuler(const Quat& q);
 /// Rotation of `degrees` about `axis` (need not be normalised; must not be zero).
 Quat AngleAxis(float degrees, const Vec3& axis);
+/// Rotation of `radians` about the unit vector `axis`.
+Quat UnitAxisRadians(float radians, const Vec3& axis);
 /// Rotation that turns +Z onto `forward` keeping +Y as close to `up` as possible; identity for a
 /// zero `forward`.
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
@@ -63,6 +90,9 @@ inline Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistan
 float MoveTowards(float current, float target, float maxDelta);
 /// Spherical interpolation along the short arc, t in 0..1.
 Quat Slerp(const Quat& a, const Quat& b, float t);
+/// The right-handed perspective projection onto -1..1 depth (the one OpenGL uses):
+/// `fovyRadians` the vertical field of view, `aspect` width over height.
+Mat4 Perspective(float fovyRadians, float aspect, float nearPlane, float farPlane);
 /// Distance between two points.
 inline float Distance(const Vec3& a, const Vec3& b) {
     return glm::length(a - b);

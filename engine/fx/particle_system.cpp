@@ -201,15 +201,15 @@ void ParticleSystem::Emit(double stepOffset, float dt, const Pose& pose, const V
         const float phi = kTwoPi * u1;
         const float f = std::sqrt(u2); // uniform over the disc
         const float theta = coneAngle * kDeg2Rad * f;
-        const float c = std::cos(phi), s = std::sin(phi);
+        const float c = Cos(phi), s = Sin(phi);
         p = Vec3(c, s, 0) * (radius * f);
-        d = Vec3(std::sin(theta) * c, std::sin(theta) * s, std::cos(theta));
+        d = Vec3(Sin(theta) * c, Sin(theta) * s, Cos(theta));
     } else {
         const float z = 2 * u1 - 1;
         const float phi = kTwoPi * u2;
         const float rxy = std::sqrt(std::max(0.0f, 1 - z * z));
-        d = Vec3(rxy * std::cos(phi), rxy * std::sin(phi), z);
-        p = d * (radius * std::cbrt(u3));
+        d = Vec3(rxy * Cos(phi), rxy * Sin(phi), z);
+        p = d * (radius * Cbrt(u3));
     }
     Vec3 v = d * (startSpeed * startSpeedMultiplier_);
     float size = startSize;

@@ -46,6 +46,9 @@ enum class SimulationSpace { Local, World };
 enum class EmitShape { Cone, Sphere };
 /// What a system does once it has finished.
 enum class StopAction { None, Destroy };
+/// How the particles lay over what is behind them: blended by their alpha (smoke, foam) or
+/// added as light (sparks, flashes).
+enum class ParticleBlendMode { Alpha, Additive };
 
 /// `count` particles emitted at once when the emission cycle reaches `time` seconds.
 struct ParticleBurst {
@@ -93,6 +96,9 @@ public:
     // Over lifetime; empty means off.
     ColorGradient colorOverLifetime; // multiplies the start colour
     FloatCurve sizeOverLifetime;     // multiplies the start size
+    // Look (read by the renderer only).
+    ParticleBlendMode blend = ParticleBlendMode::Alpha;
+    float softness = 0.6f; // 0: a hard-edged disc, 1: fades from the centre to the rim
 
     /// Multiplier on `startSpeed` for particles emitted from now on (1 by default; may be
     /// negative, which sends particles backwards).
@@ -188,5 +194,6 @@ private:
 NB_ENUM(engine::SimulationSpace, Local, World)
 NB_ENUM(engine::EmitShape, Cone, Sphere)
 NB_ENUM(engine::StopAction, None, Destroy)
+NB_ENUM(engine::ParticleBlendMode, Alpha, Additive)
 NB_DECLARE_FIELDS(engine::ParticleBurst)
 NB_DECLARE_FIELDS(engine::ParticleSystem)

@@ -54,7 +54,7 @@ Vec2 Camera::screenSize() const {
 
 Ray Camera::ScreenPointToRay(Vec2 screenPx, Vec2 size) const {
     CheckScreen(size);
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    const float tanHalf = Tan(fieldOfView * 0.5f * kDeg2Rad);
     const float aspect = size.x / size.y;
     const float ndcX = 2 * screenPx.x / size.x - 1;
     const float ndcY = 1 - 2 * screenPx.y / size.y;
@@ -75,7 +75,7 @@ Ray Camera::ScreenPointToRay(Vec2 screenPx) const {
 Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 size) const {
     CheckScreen(size);
     const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    const float tanHalf = Tan(fieldOfView * 0.5f * kDeg2Rad);
     const float aspect = size.x / size.y;
     // A point in the camera's plane has no screen position; put it at the centre.
     const float z = std::fabs(local.z) > 1e-12f ? local.z : 1e-12f;
@@ -97,7 +97,7 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
     NB_ASSERT(aspect > 0, "aspect must be positive");
-    return glm::perspective(fieldOfView * kDeg2Rad, aspect, nearPlane, farPlane);
+    return Perspective(fieldOfView * kDeg2Rad, aspect, nearPlane, farPlane);
 }
 
 Result<void> Camera::ValidateData(const Camera& c, const JsonReader& fields) {

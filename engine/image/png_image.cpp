@@ -94,10 +94,10 @@ bool ReadPng(png_structp png, png_infop info, Decoding* d) {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
-    if (std::string limit = CheckImageSize(width, height); !limit.empty()) {
-        d->error = limit;
-        return false;
-    }
+    // Straight into `d`: a string of this frame's own would need a destructor here, which
+    // WebAssembly's exceptions do not allow beside a setjmp.
+    d->error = CheckImageSize(width, height);
+    if (!d->error.empty()) return false;
     // To 8-bit RGBA: palette to RGB, gray below 8 bits to 8, tRNS to alpha, 16 bits scaled
     // (rounded) to 8, gray to RGB, opaque alpha where the image has none.
     png_set_expand(png);

@@ -44,7 +44,7 @@ template <class Owner, class V, FieldGetter<Owner, V> Get, FieldSetterFn<Owner, 
 FieldInfo AccessorField(std::string_view name) {
     FieldInfo f;
     f.name = name;
-    f.role = Set ? FieldRole::Data : FieldRole::State;
+    f.role = Set != nullptr ? FieldRole::Data : FieldRole::State;
     f.read = [](const JsonReader& r, ReadContext& ctx) -> Result<ErasedSetter> {
         auto s = Codec::Read(r, ctx);
         if (!s) return s.error();

@@ -16,6 +16,11 @@ AtomicWriteHook& Hook() {
     return hook;
 }
 
+FileSavedListener& SavedListener() {
+    static FileSavedListener listener;
+    return listener;
+}
+
 // True when the step may go ahead; otherwise errno is EIO, as from a failing disk.
 bool Allowed(AtomicWriteStep step) {
     if (!Hook() || Hook()(step)) return true;
@@ -71,6 +76,10 @@ Result<void> WriteStream(const std::filesystem::path& path, std::string_view tex
 
 void SetAtomicWriteHookForTesting(AtomicWriteHook hook) {
     Hook() = std::move(hook);
+}
+
+void SetFileSavedListener(FileSavedListener listener) {
+    SavedListener() = std::move(listener);
 }
 
 Result<void> WriteFileAtomically(const std::filesystem::path& requested, std::string_view text) {
@@ -133,6 +142,7 @@ Result<void> WriteFileAtomically(const std::filesystem::path& requested, std::st
             return Failure(path, "flushing the folder " + dir.string(), err,
                            "; the new contents are in place but may not survive a power loss");
     }
+    if (SavedListener()) SavedListener()(path);
     return {};
 }
 

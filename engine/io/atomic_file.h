@@ -32,4 +32,12 @@ using AtomicWriteHook = std::function<bool(AtomicWriteStep)>;
 /// Installs `hook` for every later write of this process; an empty hook removes it.
 void SetAtomicWriteHookForTesting(AtomicWriteHook hook);
 
+/// Told the path of every file that WriteFileAtomically has replaced, once it is in place (not
+/// for streams). A platform whose files live in memory until it copies them out (the browser's)
+/// copies them then.
+using FileSavedListener = std::function<void(const std::filesystem::path&)>;
+
+/// Installs `listener` for every later write of this process; an empty one removes it.
+void SetFileSavedListener(FileSavedListener listener);
+
 } // namespace engine

@@ -9,6 +9,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "engine/io/number_text.h"
+
 namespace engine {
 namespace {
 
@@ -42,9 +44,7 @@ void AppendPathIndex(std::string& path, std::size_t index) {
 
 // A number as people write it (shortest form that reads back the same).
 std::string FormatNumber(double value) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    return ShortestText(value);
 }
 
 // Long literals (a fuzzer's megabyte of digits) are shortened in messages.
@@ -412,8 +412,8 @@ private:
         }
 
         double value = 0.0;
-        auto r = std::from_chars(first, last, value);
-        if (r.ec == std::errc::result_out_of_range) {
+        const ParseStatus parsed = ParseDecimal(literal, value);
+        if (parsed == ParseStatus::OutOfRange) {
             // Too small rounds to zero; too large is an error. The decimal magnitude tells which.
             long long magnitude =
                 intDigits != "0" ? static_cast<long long>(intDigits.size()) - 1 + exponent
@@ -423,7 +423,7 @@ private:
                 return false;
             }
             value = negative ? -0.0 : 0.0;
-        } else if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) {
+        } else if (parsed != ParseStatus::Ok || !std::isfinite(value)) {
             FailAt(startPos, "invalid number " + Excerpt(literal));
             return false;
         }

@@ -1,8 +1,8 @@
 #include "engine/io/json_out.h"
 
 #include "engine/core/assert.h"
+#include "engine/io/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -52,10 +52,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 std::string FormatDouble(double value) {
     if (!std::isfinite(value)) return "null";
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    NB_ASSERT(ec == std::errc(), "a double always fits in 64 characters");
-    std::string text(buffer, end);
+    std::string text = ShortestText(value);
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
 }
@@ -185,11 +182,8 @@ JsonOut JsonOut::Number(double value) {
 
 JsonOut JsonOut::Float(float value) {
     if (!std::isfinite(value)) return JsonOut();
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    NB_ASSERT(ec == std::errc(), "a float always fits in 32 characters");
-    double wide = 0.0;
-    std::from_chars(buffer, end, wide);
+    double wide = value;
+    ParseDecimal(ShortestText(value), wide);
     return Number(wide);
 }
 

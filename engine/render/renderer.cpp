@@ -401,7 +401,12 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererSetting
     s->uiBatch.Init();
 
     std::string fontError;
-    s->textReady = s->textCache.Init(settings.fontPath, settings.boldFontPath, &fontError);
+    auto inAssets = [&](const std::string& path) {
+        const std::filesystem::path p(path);
+        return (p.is_relative() ? settings.assetsRoot / p : p).string();
+    };
+    s->textReady =
+        s->textCache.Init(inAssets(settings.fontPath), inAssets(settings.boldFontPath), &fontError);
     if (!s->textReady) Log::Error("text disabled: " + fontError);
 
     if (gl::ReportErrors("renderer set-up")) {

@@ -24,6 +24,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -114,8 +115,11 @@ struct RendererSettings {
     /// dark bars left and right (a portrait game on a landscape display); 0 fills any window.
     float maxAspect = 0.75f;
     float vignette = 0.22f; ///< darkening toward the corners, 0 (or below) = none
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    /// The fonts; relative paths are read from `assetsRoot`, whose fonts/ folder ships them
+    /// (with their licence), so text looks the same on every platform.
+    std::string fontPath = "fonts/DejaVuSans.ttf";
+    std::string boldFontPath = "fonts/DejaVuSans-Bold.ttf";
+    std::filesystem::path assetsRoot = "assets";
 };
 
 /// Counters of the last frame, for benchmarks and the debug overlay.

@@ -390,7 +390,11 @@ void SceneRenderer::DrawParticles(Runtime& runtime) {
             particleScratch_.push_back(p);
         }
         if (particleScratch_.empty()) return;
-        renderer_.DrawParticles(particleScratch_, ParticleBlend::Alpha, 0.6f);
+        renderer_.DrawParticles(particleScratch_,
+                                system.blend == ParticleBlendMode::Additive
+                                    ? ParticleBlend::Additive
+                                    : ParticleBlend::Alpha,
+                                system.softness);
         ++stats_.particleSystems;
         stats_.particles += static_cast<int>(particleScratch_.size());
     });
@@ -490,9 +494,12 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, const UiSpace& space) {
             // thin dark outline, the look of the game's titles and counters.
             style.shadowOffset = {0.0f, std::max(1.0f, 0.06f * static_cast<float>(pixels))};
             style.shadowColor = {0.0f, 0.08f, 0.16f, 0.35f * color.w};
-            if (label->bold) {
-                style.outlineWidth = std::max(1, pixels / 18);
-                style.outlineColor = {0.08f, 0.20f, 0.35f, color.w};
+            if (label->bold && label->outlineWidth > 0) {
+                style.outlineWidth =
+                    std::max(1, static_cast<int>(
+                                    std::lround(label->outlineWidth * static_cast<float>(pixels))));
+                style.outlineColor = ToVec4(label->outlineColor);
+                style.outlineColor.w *= color.w;
             }
             glm::vec2 at{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
             if (style.align == TextAlign::Left) at.x = rect.x;

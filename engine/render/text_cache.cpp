@@ -175,7 +175,7 @@ bool TextCache::Init(const std::string& regularPath, const std::string& boldPath
         TTF_Font* probe = TTF_OpenFont(path->c_str(), 16);
         if (!probe) {
             *error =
-                "cannot open font '" + *path + "' (install fonts-dejavu-core): " + TTF_GetError();
+                "cannot open font '" + *path + "' (the assets folder's fonts/): " + TTF_GetError();
             return false;
         }
         TTF_CloseFont(probe);

@@ -52,6 +52,7 @@ std::unique_ptr<Window> Window::OpenWith(const WindowSettings& settings, std::st
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (settings.highDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!w->window_) return fail(SdlError("cannot open the window"));

@@ -2,9 +2,10 @@
 // The SDL2 window with its OpenGL ES 3.0 context, and the pointer it delivers.
 //
 // Pixels: sizes and pointer positions are in window pixels with the origin at the top-left
-// corner, X to the right and Y down. The window does not ask for a high-DPI drawable, so window
-// pixels and drawable pixels are the same. The primary pointer is the left mouse button; on a
-// touch device SDL turns the first finger into that button, so a touch reads the same way.
+// corner, X to the right and Y down. Unless it is asked for a high-density drawable (a phone's
+// browser), window pixels and drawable pixels are the same. The primary pointer is the left
+// mouse button; on a touch device SDL turns the first finger into that button, so a touch reads
+// the same way.
 
 #include "engine/core/input.h"
 
@@ -24,6 +25,9 @@ struct WindowSettings {
     bool resizable = true;
     bool hidden = false;     ///< open without showing (offscreen tools)
     bool fullscreen = false; ///< cover the whole display at its own resolution
+    /// A drawable of the display's own pixels where they are finer than window units (a
+    /// phone's device pixel ratio); pointer positions stay in window units.
+    bool highDensity = false;
 };
 
 /// Owns SDL's video subsystem, one window and its GL ES 3.0 context; one per process.

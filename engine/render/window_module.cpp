@@ -15,6 +15,9 @@ std::unique_ptr<Platform> OpenWindow(const WindowRequest& request, std::string* 
         options.window.height = request.height;
     }
     options.window.fullscreen = request.fullscreen;
+    options.window.highDensity = request.highDensity;
+    options.hostPaced = request.hostPaced;
+    if (request.msaaSamples >= 0) options.renderer.msaaSamples = request.msaaSamples;
     options.screenshotFolder = request.screenshotFolder;
     auto platform = WindowPlatform::Create(options, error);
     if (platform && !request.screenshotFile.empty()) {

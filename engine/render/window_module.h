@@ -28,9 +28,12 @@ namespace engine {
 struct WindowRequest {
     int width = 0;  ///< window pixels; 0 (with height 0): the front end's default, 540 x 960
     int height = 0; ///< window pixels
-    bool fullscreen = false; ///< cover the display at its own resolution
-    double fixedStep = 0;    ///< seconds every frame lasts; 0 times frames with the real clock
-    bool sound = true;       ///< play the runtime's sounds on the audio device
+    bool fullscreen = false;  ///< cover the display at its own resolution
+    bool highDensity = false; ///< draw at the display's own pixel density (a phone's browser)
+    bool hostPaced = false;   ///< the host calls each frame at the display's pace (a page)
+    int msaaSamples = -1;     ///< multisampling of the 3D pass; -1: the renderer's own choice
+    double fixedStep = 0;     ///< seconds every frame lasts; 0 times frames with the real clock
+    bool sound = true;        ///< play the runtime's sounds on the audio device
     std::filesystem::path assetsRoot = "assets"; ///< where models and images are read
     std::filesystem::path screenshotFolder;      ///< where F12 saves a picture ("" : off)
     std::string screenshotFile;                  ///< save one frame as a PNG here ("" : none)
@@ -41,7 +44,7 @@ struct WindowRequest {
 };
 
 /// The version of this contract; changed whenever WindowRequest or WindowModule change.
-inline constexpr std::uint32_t kWindowModuleVersion = 1;
+inline constexpr std::uint32_t kWindowModuleVersion = 2;
 
 /// The name of the module's entry point, for dlsym.
 inline constexpr const char* kWindowModuleEntry = "engine_window_module";

@@ -81,10 +81,13 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(const WindowPlatformOptio
     std::unique_ptr<WindowPlatform> p(new WindowPlatform());
     p->window_ = Window::Open(options.window, error);
     if (!p->window_) return nullptr;
-    p->renderer_ = Renderer::Create(*p->window_, options.renderer, error);
+    RendererSettings renderer = options.renderer;
+    renderer.assetsRoot = options.assetsRoot;
+    p->renderer_ = Renderer::Create(*p->window_, renderer, error);
     if (!p->renderer_) return nullptr;
     p->scene_ = std::make_unique<SceneRenderer>(*p->renderer_, options.assetsRoot);
     p->sound_ = options.sound;
+    p->hostPaced_ = options.hostPaced;
     p->screenshotFolder_ = options.screenshotFolder;
     p->assetsRoot_ = options.assetsRoot;
     if (options.fixedStep > 0)
@@ -180,7 +183,7 @@ void WindowPlatform::RequestScreenshotAt(std::string path, double seconds) {
 void WindowPlatform::ApplySettings(Runtime& runtime) {
     const RenderSettings* settings = runtime.FindService<RenderSettings>();
     const int interval = settings ? settings->syncInterval() : 1;
-    if (interval != syncInterval_) {
+    if (interval != syncInterval_ && !hostPaced_) {
         syncInterval_ = interval;
         vsyncOn_ = window_->SetVSync(interval > 0) && interval > 0;
         if (interval > 0 && !vsyncOn_)
@@ -239,7 +242,7 @@ void WindowPlatform::Present(Runtime& runtime) {
         screenshotPath_.clear();
     }
     renderer_->Present();
-    if (!vsyncOn_) {
+    if (!vsyncOn_ && !hostPaced_) {
         const RenderSettings* settings = runtime.FindService<RenderSettings>();
         WaitForFrameTime(settings ? settings->targetFrameRate() : 0);
     }

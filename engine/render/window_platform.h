@@ -16,6 +16,7 @@
 // Pacing: every Present reads the runtime's RenderSettings. A sync interval of 1 or more waits
 // for the display (vertical sync); 0 does not, and then the target frame rate, if positive,
 // caps the loop by sleeping (a high target such as 300 leaves a desktop effectively uncapped).
+// A host-paced window (a page's animation frames) leaves both to the host.
 // The render scale sets the resolution of the 3D pass; the UI always draws at full resolution.
 //
 // Typical use:
@@ -55,6 +56,10 @@ struct WindowPlatformOptions {
     /// Seconds every frame lasts; 0 (the default) times frames with the real clock. A fixed step
     /// makes a scripted run and its screenshots repeat exactly.
     double fixedStep = 0;
+    /// The host calls every frame at the display's pace (a page's animation frames): the
+    /// render settings' sync interval and frame rate cap are left to it, and Present never
+    /// waits (a browser must get its thread back).
+    bool hostPaced = false;
 };
 
 /// A pointer position in window units as a position on the platform's screen (both with the
@@ -122,6 +127,7 @@ private:
     bool pointerOnOverlay_ = false; // the game's pointer is off: a press began on an overlay
     int syncInterval_ = -1;         // applied to the window; -1 until the first Present
     bool vsyncOn_ = false;          // the driver took the last vertical sync request
+    bool hostPaced_ = false;        // frames come at the host's pace: no sync changes, no waits
     std::chrono::steady_clock::time_point nextFrame_{};
     std::string screenshotPath_;
     std::uint64_t screenshotFrame_ = 0;

@@ -27,9 +27,9 @@ float Canvas::ScaleFactor() const {
     const Vec2 ref = referenceResolution;
     if (!(screen.x > 0 && screen.y > 0 && ref.x > 0 && ref.y > 0)) return 1;
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    const float byWidth = std::log2(screen.x / ref.x);
-    const float byHeight = std::log2(screen.y / ref.y);
-    return std::exp2(byWidth + (byHeight - byWidth) * match);
+    const float byWidth = Log2(screen.x / ref.x);
+    const float byHeight = Log2(screen.y / ref.y);
+    return Exp2(byWidth + (byHeight - byWidth) * match);
 }
 
 Vec2 Canvas::size() const {

@@ -23,6 +23,10 @@ public:
     HorizontalAlign horizontalAlign = HorizontalAlign::Center;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
     bool bold = false;
+    /// Bold labels are drawn with an outline this wide, as a fraction of the font size (0: none),
+    /// in this colour (its alpha times the label's).
+    float outlineWidth = 1.0f / 18.0f;
+    Color outlineColor{0.08f, 0.20f, 0.35f, 1.0f};
 
     /// Replaces the text.
     void SetText(std::string value) { text = std::move(value); }

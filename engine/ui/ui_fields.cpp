@@ -66,7 +66,7 @@ NB_FIELDS(engine::Image, NB_ACCESSOR_FIELD("sprite", engine::AssetFile, &engine:
                                            &engine::SetImageSprite))
 
 NB_FIELDS(engine::TextLabel, NB_FIELD(text), NB_FIELD(fontSize), NB_FIELD(horizontalAlign),
-          NB_FIELD(verticalAlign), NB_FIELD(bold))
+          NB_FIELD(verticalAlign), NB_FIELD(bold), NB_FIELD(outlineWidth), NB_FIELD(outlineColor))
 
 NB_FIELDS(engine::Button, NB_FIELD(interactable), NB_FIELD(onClick), NB_FIELD(normalColor),
           NB_FIELD(pressedColor), NB_FIELD(disabledColor),

@@ -3,6 +3,7 @@
 #include "engine/io/type_registry.h"
 #include "game/combat/bullet.h"
 #include "game/combat/gun.h"
+#include "game/combat/gun_danger.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
 #include "game/combat/war_object.h"
@@ -12,6 +13,7 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Register<WarObject>();
     engine::TypeRegistry::Register<Gun>();
     engine::TypeRegistry::Register<PlayerGun>();
+    engine::TypeRegistry::Register<GunDanger>();
     engine::TypeRegistry::Register<GunFireAndAnimation>();
     engine::TypeRegistry::Register<Bullet>();
 }

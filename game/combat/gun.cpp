@@ -96,7 +96,7 @@ float Gun::GetTargetRotationY() const {
     if (inverseShotingRotation) direction = -direction;
     if (direction.x == 0.0f && direction.z == 0.0f) return 0.0f;
     // Heading in the horizontal plane: 0 along +Z, 90 along +X, in [0, 360).
-    float yaw = std::atan2(direction.x, direction.z) * (180.0f / 3.14159265358979f);
+    float yaw = engine::Atan2(direction.x, direction.z) * (180.0f / 3.14159265358979f);
     if (yaw < 0.0f) yaw += 360.0f;
     return yaw;
 }

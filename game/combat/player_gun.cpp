@@ -16,7 +16,8 @@
 NB_DEFINE_COMPONENT(PlayerGun)
 NB_FIELDS(PlayerGun, NB_FIELD(playerGunPlacement), NB_FIELD(dottedLine),
           NB_STATE_AS(unitsRunning_, "unitsRunning"), NB_FIELD(explosionPSPrefab),
-          NB_FIELD(middleGunObj), NB_FIELD(bigGunObj), NB_STATE_AS(gunType_, "gunType"))
+          NB_FIELD(middleGunObj), NB_FIELD(bigGunObj), NB_FIELD(growthPSPrefab),
+          NB_STATE_AS(gunType_, "gunType"))
 
 namespace {
 constexpr engine::Color kFlashColor{1, 1, 1, 1};
@@ -81,6 +82,7 @@ void PlayerGun::Unregister() {
 
 void PlayerGun::AddUnits(int units) {
     WarObject::AddUnits(units);
+    NoteFight(unitNumber_);
     unitsRunning_ = std::max(0, unitsRunning_ - 1);
     if (unitsRunning_ <= 0)
         if (engine::GameObject* line = dottedLine.Get()) line->SetActive(false);
@@ -89,9 +91,11 @@ void PlayerGun::AddUnits(int units) {
     if (gunType_ == GunType::middle && unitNumber_ >= gameConfig->bigGunUnits) {
         SpawnBigGun();
         PlayFlashSequence();
+        SpawnGrowthEffect();
     } else if (gunType_ == GunType::small && unitNumber_ >= gameConfig->middleGunUnits) {
         SpawnMiddleGun();
         PlayFlashSequence();
+        SpawnGrowthEffect();
     }
 }
 
@@ -101,11 +105,14 @@ void PlayerGun::AddRunningUnits() {
 }
 
 void PlayerGun::MinusHP(int damage) {
+    NoteFight(unitNumber_);
     Gun::MinusHP(damage);
     if (unitNumber_ >= 0) return;
     // A second hit in the frame of the loss finds the gun still there (its removal takes effect
     // at the end of the frame); the loss has been dealt with once already.
     if (gameObject().IsDestroyRequested()) return;
+    OnGunFallEvent.Invoke(
+        {playerGunPlacement, fightPeakUnits_, fightOpponentUnits_, fightOpponent_});
     SpawnExplosion();
     if (StageManager* stage = stageManager.Get()) stage->FailGame();
     Unregister();
@@ -138,6 +145,29 @@ void PlayerGun::SpawnExplosion() {
     if (explosionPSPrefab)
         scene().Instantiate(*explosionPSPrefab, transform().position(), engine::Identity(),
                             nullptr);
+}
+
+void PlayerGun::OnUpdate() {
+    Gun::OnUpdate();
+    NoteFight(unitNumber_);
+}
+
+void PlayerGun::NoteFight(int32_t unitsHeld) {
+    StageProgressManager* progress = stageProgressManager.Get();
+    WarObject* opponent = progress ? progress->GetWarObject(playerGunPlacement) : nullptr;
+    if (opponent && opponent != fightOpponent_.Get()) {
+        fightOpponent_ = opponent;
+        fightOpponentUnits_ = opponent->unitNumber();
+        fightPeakUnits_ = unitsHeld;
+    } else {
+        fightPeakUnits_ = std::max(fightPeakUnits_, unitsHeld);
+    }
+}
+
+void PlayerGun::SpawnGrowthEffect() {
+    if (growthPSPrefab)
+        scene().Instantiate(*growthPSPrefab, transform().position(), engine::Identity(),
+                            &transform());
 }
 
 void PlayerGun::SpawnMiddleGun() {

@@ -17,10 +17,21 @@
 // remaining gun explodes.
 
 #include "engine/anim/tween.h"
+#include "engine/core/event.h"
 #include "engine/core/template.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/io/json_document.h"
 #include "game/combat/gun.h"
+
+/// How a player's gun fell, for the lose panel: its lane and the fight it lost, against the
+/// enemy war object of its lane then (a ship's gun or a rammer's shield; may be gone): the most
+/// units the gun held and the units the opponent held when the gun first met it.
+struct GunFall {
+    GunPlacement lane = GunPlacement::left;
+    int32_t peakUnits = 0;
+    int32_t opponentUnits = 0;
+    engine::Ref<WarObject> opponent;
+};
 
 class PlayerGun : public Gun {
     NB_COMPONENT(PlayerGun, Gun)
@@ -35,6 +46,9 @@ public:
     /// The middle and big gun models.
     engine::TemplatePtr middleGunObj;
     engine::TemplatePtr bigGunObj;
+    /// A short burst shown where the gun grows to the next size (optional; not when a level
+    /// restarts the gun at its saved size).
+    engine::TemplatePtr growthPSPrefab;
 
     /// A unit has arrived with `units`: counts it, hides the line when none is left on the way,
     /// punches the scale and grows at most one size.
@@ -43,6 +57,10 @@ public:
     void AddRunningUnits();
     /// A hit: below zero the gun explodes, the level is lost and the gun leaves the registry.
     void MinusHP(int damage) override;
+
+    /// Raised once, when a hit takes the gun below zero (not when a lost level blows up the
+    /// guns left), before the loss is declared.
+    engine::ListenerEvent<const GunFall&> OnGunFallEvent;
 
     /// Refuses a gun that names no middleGunObj or bigGunObj: it could not grow.
     static engine::Result<void> ValidateData(const PlayerGun& gun,
@@ -65,9 +83,13 @@ protected:
     void OnDisabled() override;
     /// Takes the first enemy war object of this gun's lane; a found one is aimed at anew.
     void SetTargetGun() override;
+    /// Gun's step, then notes the fight of the lane for the lose panel.
+    void OnUpdate() override;
 
 private:
     void PlayFlashSequence();
+    void SpawnGrowthEffect();
+    void NoteFight(int32_t unitsHeld);
     void SpawnNewGun(const engine::TemplatePtr& gunTemplate);
     void SpawnMiddleGun();
     void SpawnBigGun();
@@ -84,6 +106,12 @@ private:
     bool created_ = false;
     bool registered_ = false;
     bool reportedNoModel_ = false; // a missing next-size template has been logged
+    // The fight against the lane's latest opponent, for the lose panel: noted every frame and
+    // at every arrival and hit; kept when the opponent leaves the registry (a rammer's shield
+    // leaves it as it strikes).
+    engine::Ref<WarObject> fightOpponent_;
+    int32_t fightPeakUnits_ = 0;
+    int32_t fightOpponentUnits_ = 0;
 };
 
 NB_DECLARE_FIELDS(PlayerGun)

@@ -1,5 +1,6 @@
 #include "game/player/player_ship_base.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -38,6 +39,7 @@ void PlayerShipBase::InitBase() {
     const double period = gameConfig_->spawnTimerAdditionalUnitInBase;
     if (period > 0) {
         CallRepeating("SpawnAdditionalUnits", period, period);
+        lastRefillTime_ = time().time;
     } else {
         engine::Log::Error("PlayerShipBase: GameConfig.spawnTimerAdditionalUnitInBase must be "
                            "above 0; the base gets no automatic reinforcement");
@@ -58,6 +60,7 @@ void PlayerShipBase::InitFlashSequence() {
 }
 
 void PlayerShipBase::SpawnAdditionalUnits() {
+    lastRefillTime_ = time().time;
     flashSequence_.Restart();
     if (engine::Animator* a = animator_.Get()) a->SetTrigger("BounceBase");
     if (gameConfig_) baseUnits_ += gameConfig_->additionalUnitsToSpawn;
@@ -71,7 +74,10 @@ void PlayerShipBase::AddUnitsToBase(int unitsToAdd) {
 
 void PlayerShipBase::TryUpdateBase(PlayerGun* playerGun) {
     if (!playerGun) return;
-    if (baseUnits_ - unitsToAdd_ < 0) return;
+    if (baseUnits_ - unitsToAdd_ < 0) {
+        OnEmptyBaseTapEvent.Invoke();
+        return;
+    }
     playerGuns_.push_back({playerGun, playerGun->playerGunPlacement});
     unitsToSpawn_ += 1;
     if (!isSpawning_) StartRoutine("TryUnitsSpawning");
@@ -131,7 +137,16 @@ void PlayerShipBase::SpawnUnit(const Dispatch& dispatch) {
 }
 
 void PlayerShipBase::OnLevelEnd(bool isVictory) {
-    if (!isVictory) CancelAllCalls();
+    if (isVictory) return;
+    CancelAllCalls();
+    lastRefillTime_ = -1;
+}
+
+float PlayerShipBase::RefillFraction() const {
+    if (lastRefillTime_ < 0 || !gameConfig_) return 0;
+    const double period = gameConfig_->spawnTimerAdditionalUnitInBase;
+    if (!(period > 0)) return 0;
+    return static_cast<float>(std::clamp((time().time - lastRefillTime_) / period, 0.0, 1.0));
 }
 
 void PlayerShipBase::UpdateText() {

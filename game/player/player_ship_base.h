@@ -8,11 +8,12 @@
 // and by each wave's units (AddUnitsToBase). It is shown in decimal on `baseText`.
 //
 // A dispatch request (TryUpdateBase) is paid at once, `unitsToAdd` units, and queues its gun; an
-// empty base ignores it silently. The routine "TryUnitsSpawning" sends the queued units one at a
-// time, in request order, the first at once and then one every GameConfig.runningUnitSpawnTimer
-// seconds: each is a running unit made from `unitPrefab` at the start of the deck path of its
-// gun's lane. A lost level ends the automatic reinforcement; the dispatch goes on either way.
-// Times are seconds of scaled time.
+// empty base ignores it (nothing paid, queued or sent) and only raises OnEmptyBaseTapEvent, so
+// the base's label can show the player why nothing left. The routine "TryUnitsSpawning" sends the
+// queued units one at a time, in request order, the first at once and then one every
+// GameConfig.runningUnitSpawnTimer seconds: each is a running unit made from `unitPrefab` at the
+// start of the deck path of its gun's lane. A lost level ends the automatic reinforcement; the
+// dispatch goes on either way. Times are seconds of scaled time.
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/anim/path_component.h"
 #include "engine/anim/tween.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/template.h"
@@ -56,6 +58,12 @@ public:
     void AddUnitsToBase(int unitsToAdd);
     /// The deck path of a lane (null if the ship lacks it).
     engine::PathComponent* GetCorrectPath(GunPlacement gunPlacement) const;
+
+    /// Raised when a dispatch request finds the base unable to pay and is ignored.
+    engine::ListenerEvent<> OnEmptyBaseTapEvent;
+    /// How far the wait for the next automatic reinforcement has run, 0 (one just came) to 1
+    /// (the next is due); 0 once the reinforcement has ended with a lost level or never ran.
+    float RefillFraction() const;
 
     /// Refuses a base that names no unitPrefab: it could never send a unit.
     static engine::Result<void> ValidateData(const PlayerShipBase& base,
@@ -99,6 +107,9 @@ private:
     bool isSpawning_ = false;
     int32_t unitsToSpawn_ = 0;
     bool reportedNoUnit_ = false; // a unit that could not be sent has been logged
+    // Scaled time of the last reinforcement (of creation before the first), for the refill
+    // ring; negative while no reinforcement runs.
+    double lastRefillTime_ = -1;
     std::vector<Dispatch> playerGuns_;
     /// The published configuration; owned by the game-wide statics, lives for the process.
     const GameConfig* gameConfig_ = nullptr;

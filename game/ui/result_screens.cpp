@@ -3,8 +3,10 @@
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
+#include "game/combat/player_gun.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
+#include "game/core/stage_progress_manager.h"
 
 NB_DEFINE_COMPONENT(UWin, NB_METHOD(UWin, OnWinButtonClick),
                     NB_METHOD(UWin, OnWinButtonClickDelayed))
@@ -13,7 +15,7 @@ NB_DEFINE_COMPONENT(ULose, NB_METHOD(ULose, OnLoseButtonClick),
 NB_DEFINE_COMPONENT(URetry, NB_METHOD(URetry, OnRetryButtonClickDelayed))
 
 NB_FIELDS(UWin, NB_STATE(winObj))
-NB_FIELDS(ULose, NB_STATE(loseObj))
+NB_FIELDS(ULose, NB_STATE(loseObj), NB_FIELD(gunFellText), NB_FIELD(whyText), NB_FIELD(adviceText))
 NB_FIELDS(URetry)
 
 namespace {
@@ -63,10 +65,25 @@ void ULose::OnCreate() {
 void ULose::OnStart() {
     if (StageManager* sm = GameManager::stageManager())
         sm->OnLevelEndEvent.AddListener(this, &ULose::OnLevelEnd);
+    // The guns have registered on creation; a lane the level leaves without a gun has none.
+    if (StageProgressManager* progress = GameManager::stageProgressManager())
+        for (GunPlacement lane : {GunPlacement::left, GunPlacement::center, GunPlacement::right})
+            if (PlayerGun* gun = progress->GetPlayerGun(lane))
+                gun->OnGunFallEvent.AddListener(this, &ULose::OnGunFall);
+}
+
+void ULose::OnGunFall(const GunFall& fall) {
+    if (fallCause_ != FallCause::unknown) return; // the first fall lost the level
+    fallCause_ = ClassifyFall(fall);
+    fallenLane_ = fall.lane;
 }
 
 void ULose::OnLevelEnd(bool ifVictory) {
     if (ifVictory) return;
+    const LossText text = DescribeLoss(fallCause_, fallenLane_);
+    if (engine::TextLabel* label = gunFellText.Get()) label->SetText(text.fell);
+    if (engine::TextLabel* label = whyText.Get()) label->SetText(text.why);
+    if (engine::TextLabel* label = adviceText.Get()) label->SetText(text.advice);
     if (engine::GameObject* panel = loseObj.Get()) panel->SetActive(true);
 }
 

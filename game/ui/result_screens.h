@@ -9,11 +9,16 @@
 // saved at checkpoints before reloading "MainScene"; a loss and the retry button reload it with
 // the counters untouched, so the level resumes after its last passed checkpoint. Nothing is
 // written to the preference store here: the next boot stores the counters.
+//
+// ULose also listens to the player's guns: the first one to fall is named on the panel with
+// the cause and a hint (see DescribeLoss).
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/io/field_table_fwd.h"
+#include "engine/ui/text_label.h"
+#include "game/ui/level_summary.h"
 
 /// The scene every result button reloads.
 inline constexpr const char* kMainSceneName = "MainScene";
@@ -46,6 +51,11 @@ class ULose : public engine::Component {
     NB_COMPONENT(ULose, engine::Component)
     NB_FIELDS_FRIEND(ULose)
 public:
+    /// Names the gun that fell; why it fell; what to do next time (each may be missing).
+    engine::Ref<engine::TextLabel> gunFellText;
+    engine::Ref<engine::TextLabel> whyText;
+    engine::Ref<engine::TextLabel> adviceText;
+
     /// Schedules OnLoseButtonClickDelayed after 0.14 s.
     void OnLoseButtonClick();
     /// Reloads "MainScene"; the counters stay as they are.
@@ -57,9 +67,13 @@ protected:
 
 private:
     void OnLevelEnd(bool ifVictory);
+    void OnGunFall(const GunFall& fall);
 
     /// The lose panel: the first child of this object (null if it has none).
     engine::Ref<engine::GameObject> loseObj;
+    /// The first fall of the level, the one that lost it.
+    FallCause fallCause_ = FallCause::unknown;
+    GunPlacement fallenLane_ = GunPlacement::left;
 };
 
 class URetry : public engine::Component {

@@ -1,10 +1,12 @@
 #include "game/ui/ui_types.h"
 
 #include "engine/io/type_registry.h"
+#include "game/ui/base_feedback.h"
 #include "game/ui/button_animation.h"
 #include "game/ui/checkpoint_progress.h"
 #include "game/ui/lane_marker.h"
 #include "game/ui/level_hud.h"
+#include "game/ui/level_summary.h"
 #include "game/ui/result_screens.h"
 
 void RegisterUiTypes() {
@@ -18,4 +20,6 @@ void RegisterUiTypes() {
     TypeRegistry::Register<UCheckpoints>();
     TypeRegistry::Register<UChekpointText>();
     TypeRegistry::Register<UMarker>();
+    TypeRegistry::Register<ULevelSummary>();
+    TypeRegistry::Register<UBaseFeedback>();
 }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -54,6 +55,23 @@ TEST_F(AtomicFileTest, ARegularFileIsReplacedAndALinkKeptWithItsTargetReplaced) 
     EXPECT_EQ(ReadText(file), "through the link");
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+}
+
+TEST_F(AtomicFileTest, TheSavedListenerHearsOfEachFileReplacedAndOfNothingThatFailed) {
+    std::vector<fs::path> saved;
+    SetFileSavedListener([&](const fs::path& p) { saved.push_back(p); });
+    const fs::path file = dir_ / "prefs.json";
+    ASSERT_TRUE(WriteFileAtomically(file, "1"));
+    ASSERT_TRUE(WriteFileAtomically(file, "2"));
+    EXPECT_FALSE(WriteFileAtomically(dir_, "a folder is refused"));
+    SetAtomicWriteHookForTesting(
+        [](AtomicWriteStep step) { return step != AtomicWriteStep::Rename; });
+    EXPECT_FALSE(WriteFileAtomically(file, "a failed rename"));
+    SetAtomicWriteHookForTesting({});
+    EXPECT_TRUE(WriteFileAtomically("/dev/null", "a stream"));
+    SetFileSavedListener({});
+    ASSERT_TRUE(WriteFileAtomically(file, "3"));
+    EXPECT_EQ(saved, (std::vector<fs::path>{file, file}));
 }
 
 TEST_F(AtomicFileTest, ADeviceOrAReadFifoIsWrittenAsAStream) {

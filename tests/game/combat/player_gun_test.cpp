@@ -2,8 +2,13 @@
 
 #include "combat_fixture.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/core/scene.h"
 #include "engine/gfx/mesh_renderer.h"
+#include "engine/ui/text_label.h"
+#include "game/combat/gun_danger.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
@@ -234,6 +239,82 @@ TEST_F(PlayerGunTest, AGunSwitchedOffLeavesTheRegistryUntilSwitchedOnAgain) {
     EXPECT_EQ(progress->GetPlayerGun(GunPlacement::right), nullptr);
     gun.gameObject().SetActive(true);
     EXPECT_EQ(progress->GetPlayerGun(GunPlacement::right), &gun);
+}
+
+// A gun facing an engaged enemy with more units than it holds shows its warning, an empty gun
+// too: the ring under it appears and throbs, and its number turns toward the warning colour;
+// in range with fewer units, or out of range with more, it does not. The warning ends with the
+// danger.
+TEST_F(PlayerGunTest, AGunOutnumberedInRangeThrobsRed) {
+    struct Case {
+        const char* name;
+        float enemyZ; // in range below GameConfig.shotDistance
+        int enemyUnits;
+        int gunUnits;
+        bool danger;
+    };
+    const Case cases[] = {{"outnumbered in range", 1.5f, 8, 3, true},
+                          {"outnumbering in range", 1.5f, 2, 3, false},
+                          {"outnumbered out of range", 9.0f, 8, 3, false},
+                          {"empty in range", 1.5f, 1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GunPlacement lane = GunPlacement::center;
+        const float x = 0;
+        PlayerGun& gun = MakePlayerGun(lane, {x, 0, 0});
+        TextLabel& number = rt.scene().CreateObject("Number").AddComponent<TextLabel>();
+        number.color = {1, 1, 1, 1};
+        gun.unitNumberText = &number;
+        GameObject& ringObject = rt.scene().CreateObject("Ring", &gun.transform());
+        auto& danger = gun.gameObject().AddComponent<GunDanger>();
+        danger.ring = &ringObject.AddComponent<MeshRenderer>();
+        danger.pulseColor = {1, 0, 0, 1};
+        TestTarget& enemy = MakeTarget({x, 0, c.enemyZ}, c.enemyUnits, lane);
+        if (c.gunUnits > 0) Arrive(gun, c.gunUnits);
+
+        float reddest = 1;
+        for (int i = 0; i < 90; ++i) { // a second and a half: the aim, then two pulses
+            Steps(1);
+            reddest = std::min(reddest, number.color.g);
+        }
+        EXPECT_EQ(danger.inDanger(), c.danger);
+        EXPECT_EQ(ringObject.activeSelf(), c.danger);
+        EXPECT_EQ(reddest < 0.2f, c.danger) << "the number throbs toward the warning colour";
+
+        enemy.SetUnits(c.gunUnits); // the exchange evens out
+        Steps(1);
+        EXPECT_FALSE(danger.inDanger());
+        EXPECT_FALSE(ringObject.activeSelf());
+        EXPECT_EQ(number.color, (Color{1, 1, 1, 1})) << "the number's own colour back";
+        rt.scene().Destroy(gun.gameObject());
+        rt.scene().Destroy(enemy.gameObject());
+        Steps(1);
+    }
+}
+
+// Growing to the next size shows the growth burst where the gun stands; a gun that a level
+// restarts at its saved size shows none.
+TEST_F(PlayerGunTest, GrowingShowsTheGrowthBurstButARestoredSizeDoesNot) {
+    Template burst;
+    burst.root.name = "GrowthBurst";
+    burst.root.components.push_back(ComponentSpec::Of<ExplosionMark>());
+    const auto burstTemplate = std::make_shared<const Template>(burst);
+
+    GameManager::gunTypes[static_cast<int>(GunPlacement::right)] = GunType::middle;
+    PlayerGun& restored = MakePlayerGun(GunPlacement::right, {4, 0, 0});
+    restored.growthPSPrefab = burstTemplate;
+    EXPECT_EQ(Explosions(), 0);
+
+    PlayerGun& gun = MakePlayerGun(GunPlacement::center);
+    gun.growthPSPrefab = burstTemplate;
+    Arrive(gun, config->middleGunUnits - 1);
+    EXPECT_EQ(Explosions(), 0);
+    Arrive(gun, 1);
+    EXPECT_EQ(Explosions(), 1);
+    Arrive(gun, config->bigGunUnits - config->middleGunUnits);
+    EXPECT_EQ(Explosions(), 2);
+    Arrive(gun, 5); // big is the last size
+    EXPECT_EQ(Explosions(), 2);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/scene.h"
 #include "engine/io/asset_database.h"
@@ -11,8 +14,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/types/engine_types.h"
 #include "game/core/game_registration.h"
+#include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/player/dotted_line.h"
+#include "game/ui/base_feedback.h"
+#include "game/ui/level_summary.h"
 #include "player_fixture.h"
 
 using namespace engine;
@@ -151,6 +157,77 @@ TEST_F(ShipAssets, TapsAtTheReadmePositionsReachTheirGunsWhileTheShipRocks) {
             Steps(13); // the base sends one unit per runningUnitSpawnTimer
             EXPECT_EQ(Gun(lanes[i]).unitsRunning() + Gun(lanes[i]).unitNumber(), before + 1);
         }
+}
+
+// The base's ring fills toward the next reinforcement: a quarter, half and nearly all of the
+// wait light 3, 6 and 11 of its 12 dots; the reinforcement empties it; a lost level, which
+// ends the reinforcement, leaves it empty.
+TEST_F(ShipAssets, RefillRingFillsTowardTheNextUnit) {
+    ASSERT_TRUE(BuildShipped());
+    UBaseFeedback* feedback = base->gameObject().GetComponent<UBaseFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    const double period = config->spawnTimerAdditionalUnitInBase;
+    const std::pair<double, int> marks[] = {{0.25, 3}, {0.5, 6}, {0.96, 11}};
+    const double start = rt.time().time;
+    for (const auto& [share, lit] : marks) {
+        SCOPED_TRACE(share);
+        Steps(static_cast<int>(std::lround((start + share * period - rt.time().time) * 60)));
+        EXPECT_NEAR(base->RefillFraction(), share, 1.5 / 60 / period);
+        EXPECT_EQ(feedback->litDots(), lit);
+    }
+    StepUntil([&] { return base->baseUnits() > 0; }, 60);
+    Steps(1);
+    EXPECT_EQ(feedback->litDots(), 0) << "a unit came: the wait starts again";
+    stage->FailGame();
+    Steps(60);
+    EXPECT_EQ(base->RefillFraction(), 0.0f);
+    EXPECT_EQ(feedback->litDots(), 0);
+}
+
+// A tap the empty base ignores pays, queues and sends nothing, and still answers: the label
+// shakes and comes back to rest, once for taps closer together than the feedback interval.
+TEST_F(ShipAssets, EmptyBaseIgnoresATapButShakesItsLabel) {
+    ASSERT_TRUE(BuildShipped());
+    UBaseFeedback* feedback = base->gameObject().GetComponent<UBaseFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_TRUE(feedback->shakeNode);
+    Transform& label = *feedback->shakeNode.Get();
+    const Vec3 rest = label.localPosition();
+    ASSERT_EQ(base->baseUnits(), 0);
+
+    Tap(kReadmeGunScreen[1]);
+    EXPECT_EQ(base->baseUnits(), 0);
+    EXPECT_EQ(base->queuedUnits(), 0u);
+    EXPECT_EQ(base->unitsToSpawn(), 0);
+    EXPECT_EQ(feedback->emptyTapFeedbacks(), 1);
+    float swing = 0;
+    for (int i = 0; i < 10; ++i) {
+        Steps(1);
+        swing = std::max(swing, std::abs(label.localPosition().x - rest.x));
+    }
+    EXPECT_GT(swing, 0.5f * feedback->shakeDistance) << "the label shook";
+    Tap(kReadmeGunScreen[1]); // within the feedback interval of the first
+    EXPECT_EQ(feedback->emptyTapFeedbacks(), 1);
+    Steps(60);
+    EXPECT_LT(glm::length(label.localPosition() - rest), 1e-4f) << "back at rest";
+    EXPECT_EQ(CountLive<Unit>(rt.scene()), 0) << "no unit was sent";
+    Tap(kReadmeGunScreen[1]);
+    EXPECT_EQ(feedback->emptyTapFeedbacks(), 2);
+
+    // A base that can pay sends the unit and gives no such feedback.
+    base->AddUnitsToBase(1);
+    Tap(kReadmeGunScreen[1]);
+    EXPECT_EQ(feedback->emptyTapFeedbacks(), 2);
+    EXPECT_EQ(base->baseUnits(), 0);
+}
+
+// What the end panels count as left on board: the base's units and every gun's.
+TEST_F(ShipAssets, UnitsOnBoardAreTheBasesAndTheGuns) {
+    ASSERT_TRUE(BuildShipped());
+    base->AddUnitsToBase(5);
+    Gun(GunPlacement::left).AddUnits(2);
+    Gun(GunPlacement::right).AddUnits(3);
+    EXPECT_EQ(UnitsOnBoard(*progress), 10);
 }
 
 } // namespace

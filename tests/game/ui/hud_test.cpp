@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/platform.h"
 #include "engine/core/runtime.h"
@@ -23,8 +24,10 @@
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"
 #include "game/level/level_data.h"
+#include "game/ui/base_feedback.h"
 #include "game/ui/checkpoint_progress.h"
 #include "game/ui/lane_marker.h"
+#include "game/ui/level_summary.h"
 
 using namespace engine;
 
@@ -376,3 +379,50 @@ TEST_F(HudTest, TapSurfaceRelaysTapsOutsideTheButtons) {
 }
 
 } // namespace
+
+// The end panels show the level's own time, up to the decision and not the result delay after
+// it, and the units left on board (none here: the scene has no ship).
+TEST_F(HudTest, EndPanelsShowTheLevelsTimeAndTheUnitsLeft) {
+    struct Case {
+        const char* panel;
+        bool won;
+    };
+    for (const Case& c : {Case{"Win/WinPanel", true}, Case{"Lose/LosePanel", false}}) {
+        SCOPED_TRACE(c.panel);
+        Boot();
+        StepSeconds(72.5); // one minute and twelve and a half seconds of play
+        EndLevel(c.won);
+        ASSERT_TRUE(Shown(c.panel));
+        EXPECT_EQ(Get<TextLabel>(std::string(c.panel) + "/Card/Time/Text")->text, "TIME 1:12");
+        EXPECT_EQ(Get<TextLabel>(std::string(c.panel) + "/Card/Units/Text")->text, "UNITS LEFT 0");
+    }
+    EXPECT_EQ(Get<TextLabel>("Lose/LosePanel/Card/GunFell")->text, "A gun fell")
+        << "no gun fell in this scene: the panel names none";
+}
+
+TEST(LevelTimeText, MinutesAndWholeSeconds) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0:00"},     {9.99, "0:09"},  {60, "1:00"}, {72.5, "1:12"},
+        {3599, "59:59"}, {3600, "60:00"}, {-3, "0:00"}, {std::nan(""), "0:00"}};
+    for (const auto& [seconds, text] : cases) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(FormatLevelTime(seconds), text);
+    }
+}
+
+// Dot i of the refill ring lights once i / count of the wait has run, a wait of exactly i / 12
+// included; nothing before it starts or without dots.
+TEST(RefillRing, DotsLightInStepsOfTheWait) {
+    struct Case {
+        float fraction;
+        int count, lit;
+    };
+    const Case cases[] = {
+        {0, 12, 0},       {1.0f / 12, 12, 1},    {0.5f, 12, 6},  {11.0f / 12, 12, 11},
+        {0.999f, 12, 11}, {1, 12, 12},           {-0.5f, 12, 0}, {2, 12, 12},
+        {0.5f, 0, 0},     {std::nanf(""), 12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fraction) + " of " + std::to_string(c.count));
+        EXPECT_EQ(LitRefillDots(c.fraction, c.count), c.lit);
+    }
+}

@@ -15,8 +15,10 @@
 #include "engine/core/scene.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
+#include "game/combat/player_gun.h"
 #include "game/core/game_manager.h"
 #include "game/core/game_registration.h"
+#include "game/player/player_ship_base.h"
 #include "game/world/sound_effect.h"
 
 namespace {
@@ -104,6 +106,28 @@ TEST_F(SoundEffectTest, DataOutOfRangeIsRefusedWithItsPlace) {
         EXPECT_NE(t.error().ToString().find("components[0]"), std::string::npos)
             << t.error().ToString();
     }
+}
+
+// The empty base's dull blip: only when a tap is ignored, never at creation, and not for a
+// tap the base can pay.
+TEST_F(SoundEffectTest, TheEmptyBaseBlipsOnlyForAnIgnoredTap) {
+    PlayerShipBase* base = rt.scene().FindPath("PlayerShip/Base")->GetComponent<PlayerShipBase>();
+    ASSERT_NE(base, nullptr);
+    PlayerGun* gun = rt.scene().FindPath("PlayerShip/GunCenter")->GetComponent<PlayerGun>();
+    ASSERT_NE(gun, nullptr);
+    auto blips = [&] {
+        const std::vector<std::string> played = Played();
+        return std::count(played.begin(), played.end(), "sounds/base_empty.wav");
+    };
+    EXPECT_EQ(blips(), 0) << "silent until a tap is ignored";
+    base->AddUnitsToBase(1);
+    const int32_t paid = base->baseUnits();
+    for (int32_t i = 0; i < paid; ++i)
+        base->TryUpdateBase(gun);
+    EXPECT_EQ(blips(), 0) << "paid taps do not blip";
+    ASSERT_EQ(base->baseUnits(), 0);
+    base->TryUpdateBase(gun);
+    EXPECT_EQ(blips(), 1);
 }
 
 } // namespace
