@@ -7,13 +7,24 @@
 
 #include "engine/gfx/shader_text.h"
 #include "engine/image/image_file.h"
+#include "engine/mesh/gltf_loader.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool IsModelFile(const std::string& reference) {
+    const fs::path extension = fs::path(reference).extension();
+    return extension == ".glb" || extension == ".gltf";
+}
+
+} // namespace
+
 bool IsVisualAsset(const std::string& reference) {
-    return engine::IsImageFile(reference) || fs::path(reference).extension() == ".glsl";
+    return engine::IsImageFile(reference) || IsModelFile(reference) ||
+           fs::path(reference).extension() == ".glsl";
 }
 
 void CheckVisualAsset(const engine::AssetRoot& root, const std::string& reference,
@@ -33,6 +44,10 @@ void CheckVisualAsset(const engine::AssetRoot& root, const std::string& referenc
             if (error.starts_with(full)) error = error.substr(full.size());
             report({name, 0, 0, {}, error});
         }
+        return;
+    }
+    if (IsModelFile(reference)) {
+        if (auto model = engine::LoadGltfFile(path.value(), name); !model) report(model.error());
         return;
     }
     engine::Result<std::string> text =

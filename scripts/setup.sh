@@ -13,6 +13,7 @@ packages=(
     libglm-dev nlohmann-json3-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libgl1-mesa-dri xvfb xauth
+    python3
 )
 web=0
 case "${1:-}" in

@@ -9,7 +9,7 @@
 #include "apps/demo/demo_options.h"
 #include "engine/io/asset_path.h"
 #include "engine/io/log.h"
-#include "engine/render/mesh_data.h"
+#include "engine/mesh/mesh_data.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 

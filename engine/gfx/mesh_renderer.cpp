@@ -32,6 +32,10 @@ Result<void> Mesh::Check() const {
     if (IsModel()) {
         Result<void> path = CheckAssetReference(asset);
         if (!path) return fail("asset", path.error().message);
+        // Caught where the data names it, not as a part missing from the picture later.
+        if (!asset.ends_with(".glb") && !asset.ends_with(".gltf"))
+            return fail("asset", "a model is a glTF file ending in .glb or .gltf, got '" + asset +
+                                     "'");
         return {};
     }
     if (segments != 0 && segments < 3)

@@ -37,8 +37,8 @@ using ShaderId = std::uint32_t;
 
 /// The built-in shader programs a mesh can be drawn with.
 enum class DrawShader {
-    Lit,   ///< directional sun + sky/ground ambient, faceted shading, distance fog
-    Unlit, ///< flat colour, no light, no fog (markers, lines, flashes)
+    Lit,   ///< sun + sky/ground ambient, faceted shading, fog; the model's paint times the colour
+    Unlit, ///< flat colour, no light, no fog, no paint of the model's own (markers, lines, flashes)
 };
 
 /// One float property value.

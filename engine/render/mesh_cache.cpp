@@ -2,17 +2,26 @@
 
 #include "engine/core/assert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace engine {
 namespace {
 
+// Colour as four normalised bytes: a model's paint needs no more, and the vertex stays small
+// for the software rasteriser's vertex fetch.
 struct Vertex {
     glm::vec3 position;
     glm::vec3 normal;
     glm::vec2 uv;
+    std::uint8_t color[4];
 };
+
+std::uint8_t ColorByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 } // namespace
 
@@ -23,9 +32,13 @@ MeshCache::~MeshCache() {
 MeshId MeshCache::Upload(const MeshData& mesh, std::string_view name) {
     NB_ASSERT(mesh.IsValid(), "mesh arrays disagree or an index is out of range");
     std::vector<Vertex> vertices(mesh.positions.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        vertices[i] = {mesh.positions[i], mesh.normals[i],
-                       mesh.uvs.empty() ? glm::vec2(0.0f) : mesh.uvs[i]};
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const glm::vec4 c = mesh.colors.empty() ? glm::vec4(1.0f) : mesh.colors[i];
+        vertices[i] = {mesh.positions[i],
+                       mesh.normals[i],
+                       mesh.uvs.empty() ? glm::vec2(0.0f) : mesh.uvs[i],
+                       {ColorByte(c.x), ColorByte(c.y), ColorByte(c.z), ColorByte(c.w)}};
+    }
 
     GpuMesh gpu;
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
@@ -51,6 +64,9 @@ MeshId MeshCache::Upload(const MeshData& mesh, std::string_view name) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
 
     const MeshId id = next_++;

@@ -3,7 +3,7 @@
 // Id 0 is "no mesh". Ids are not reused while the cache lives, so a stale id finds nothing.
 
 #include "engine/render/gl_api.h"
-#include "engine/render/mesh_data.h"
+#include "engine/mesh/mesh_data.h"
 
 #include <string>
 #include <string_view>

@@ -15,8 +15,8 @@
 // 0..1. Needs the Window's GL ES 3.0 context to be current for its whole life.
 
 #include "engine/render/draw_material.h"
-#include "engine/render/mesh_data.h"
 #include "engine/image/png_image.h"
+#include "engine/mesh/mesh_data.h"
 
 #ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY

@@ -36,6 +36,7 @@ flat out highp vec4 vEngineVignette;
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 aColor; // the model's paint; white for primitives
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -53,6 +54,7 @@ out vec3 vToCamera; // from the surface to the eye: linear over a triangle, so e
 out vec3 vNormal;
 // The draw's uniforms, handed on for the fragment stage (see the vignette above).
 flat out vec4 vBaseColor;
+flat out vec3 vPaint;
 flat out float vFlatness;
 flat out float vEmission;
 flat out vec3 vLightDir;
@@ -67,6 +69,10 @@ void main() {
     vNormal = uNormalMatrix * aNormal;
     gl_Position = uViewProj * world;
     vBaseColor = _BaseColor;
+    // Flat: a triangle takes the paint of its last corner. Models are painted a part at a time,
+    // so every corner agrees, and a flat input costs the software rasteriser one load a block
+    // of pixels where a blended one costs work on every pixel.
+    vPaint = aColor.rgb;
     vFlatness = _Flatness;
     vEmission = _Emission;
     vLightDir = uLightDir;
@@ -84,6 +90,7 @@ precision highp float;
 in vec3 vToCamera;
 in vec3 vNormal;
 flat in vec4 vBaseColor;
+flat in vec3 vPaint;
 flat in float vFlatness;
 flat in float vEmission;
 flat in vec3 vLightDir;
@@ -110,7 +117,7 @@ void main() {
     // Wrapped diffuse keeps the shadow side readable instead of black.
     float diffuse = clamp(ndl * 0.75 + 0.25, 0.0, 1.0);
     vec3 ambient = mix(vAmbientGround, vAmbientSky, n.y * 0.5 + 0.5);
-    vec3 base = vBaseColor.rgb;
+    vec3 base = vBaseColor.rgb * vPaint;
     vec3 color = base * (ambient + vLightColor * diffuse);
     // Whole powers by squaring: a software rasteriser's pow() is an exp2 of a log2, several
     // times the cost of these multiplications.

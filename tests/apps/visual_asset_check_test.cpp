@@ -1,5 +1,5 @@
-// `navalbattle assets check` opens every image and shader the game ships: a copied assets folder
-// with one hostile file in place of a shipped one (or beside them) fails the check with one
+// `navalbattle assets check` opens every image, model and shader the game ships: a copied assets
+// folder with one hostile file in place of a shipped one (or beside them) fails the check with one
 // line naming the file and what is wrong, a limit by its value.
 
 #include <gtest/gtest.h>
@@ -59,6 +59,12 @@ TEST(VisualAssetCheck, RefusesHostileImagesAndShadersNamingFileAndLimit) {
          "precision highp float;\nout vec4 o;\nvoid main() {\n  while (true) { o = vec4(1.0); "
          "}\n}\n",
          "shaders/sea.glsl: line 4: a while loop is not allowed"},
+        {"a model with a mode of the wrong type", "models/buoy.glb",
+         R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}], "meshes": [{"primitives": )"
+         R"([{"attributes": {"POSITION": 0}, "mode": "4"}]}]})",
+         "must be a number (4 for a triangle list)"},
+        {"a 17 MB model", "models/rocks.glb", std::string(17 << 20, ' '),
+         "is 17825792 bytes, more than the 16777216 bytes allowed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

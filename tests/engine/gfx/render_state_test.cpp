@@ -79,6 +79,9 @@ TEST(Mesh, CheckNamesTheBadParameter) {
         {with(MeshPrimitive::Ring, [](Mesh& m) { m.innerRadius = 0.5f; }), "innerRadius"},
         {Mesh::Model("../outside.gltf"), "asset"},
         {Mesh::Model("/abs/ship.gltf"), "asset"},
+        {Mesh::Model("models/ship.glb"), nullptr},
+        {Mesh::Model("sounds/hit.wav"), "asset"},
+        {Mesh::Model("models/ship.obj"), "asset"},
     };
     for (const Case& c : cases) {
         Result<void> r = c.mesh.Check();

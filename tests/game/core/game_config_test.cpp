@@ -194,7 +194,7 @@ TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
                   config.value()->checkpointActivateZPos);
     }
     // Every ship's code turns its +Z toward the player's gun (and, engaged, down the lanes), so
-    // the bow, the war object and the gun's muzzles sit toward +Z of the ship.
+    // the war object and the gun's muzzles sit toward +Z of the ship.
     const std::pair<ShipData::Ships, const char*> parts[] = {
         {ShipData::Ships::Ship_1, "Gun"},
         {ShipData::Ships::ShipSuicide_1, "Shield"},
@@ -204,9 +204,8 @@ TEST_F(GameConfigTest, ShippedSpawnersAndShipsCarryTheirPointsAndParts) {
         ASSERT_TRUE(t);
         SCOPED_TRACE(t->source);
         engine::GameObject& ship = rt.scene().Instantiate(*t);
+        // The hull is one model; its bow pointing along +Z is checked with the models' tests.
         EXPECT_NE(ship.transform().Find("Hull"), nullptr);
-        ASSERT_NE(ship.transform().Find("Bow"), nullptr);
-        EXPECT_GT(ship.transform().Find("Bow")->localPosition().z, 0);
         ASSERT_NE(ship.transform().Find(part), nullptr);
         EXPECT_GT(ship.transform().Find(part)->localPosition().z, 0);
         if (auto* distance = ship.GetComponent<EnemyDistance>()) {

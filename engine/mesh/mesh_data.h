@@ -6,8 +6,11 @@
 // (the plane and the ring are flat, at y = 0, facing +Y). Triangles are indexed; for each one
 // (b - a) x (c - a) points out of the surface, which reads clockwise seen from outside in the
 // engine's left-handed axes (the renderer culls accordingly). Normals are unit length; UVs are in
-// 0..1 and may be absent (empty array). Seams duplicate vertices, so a closed shape is closed by
-// position, not by index.
+// 0..1 and may be absent (empty array). Colours are RGBA 0..1, display values like every colour
+// of the engine, that the lit shader multiplies with the draw's material colour; absent (empty)
+// means white, which is what every primitive builder gives: a model carries its paint in its
+// vertices, a primitive takes it from its material. Seams duplicate vertices, so a closed shape
+// is closed by position, not by index.
 
 #ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY
@@ -32,11 +35,12 @@ struct MeshBounds {
     glm::vec3 Size() const { return max - min; }
 };
 
-/// An indexed triangle list with per-vertex positions, normals and optional UVs.
+/// An indexed triangle list with per-vertex positions, normals, optional UVs and colours.
 struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;     ///< same count as positions
     std::vector<glm::vec2> uvs;         ///< empty, or the same count as positions
+    std::vector<glm::vec4> colors;      ///< empty (all white), or the same count as positions
     std::vector<std::uint32_t> indices; ///< three per triangle
 
     /// Number of vertices.
@@ -48,7 +52,8 @@ struct MeshData {
     /// True when the arrays agree in size and every index points at a vertex.
     bool IsValid() const;
     /// Appends another mesh, each of its positions and normals moved by `transform` (normals by its
-    /// inverse transpose, renormalised). UVs are kept only if both meshes have them.
+    /// inverse transpose, renormalised). UVs are kept only if both meshes have them; colours are
+    /// kept if either has them (the other's vertices white).
     void Append(const MeshData& other, const glm::mat4& transform);
 };
 

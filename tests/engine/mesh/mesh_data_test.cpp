@@ -1,4 +1,4 @@
-#include "engine/render/mesh_data.h"
+#include "engine/mesh/mesh_data.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

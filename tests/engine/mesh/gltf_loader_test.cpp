@@ -1,10 +1,11 @@
-#include "engine/render/gltf_loader.h"
+#include "engine/mesh/gltf_loader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace engine {
@@ -185,7 +186,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadModel{"NodeCycle", [](Json& j) { j["nodes"][0]["children"] = {0}; }, "nodes[0]"},
         BadModel{"MissingPosition",
                  [](Json& j) { j["meshes"][0]["primitives"][0]["attributes"].erase("POSITION"); },
-                 "POSITION"}),
+                 "POSITION"},
+        // Fields of the wrong JSON type are content errors, never an exception out of the reader.
+        BadModel{"ModeAsText", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = "4"; },
+                 ".mode"},
+        BadModel{"NormalizedAsNumber", [](Json& j) { j["accessors"][0]["normalized"] = 1; },
+                 "accessors[0].normalized"},
+        BadModel{"CountAsText", [](Json& j) { j["accessors"][0]["count"] = "3"; },
+                 "accessors[0].count"},
+        BadModel{"AttributeAsText",
+                 [](Json& j) { j["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = "0"; },
+                 "attributes.POSITION"},
+        BadModel{"VersionAsNumber", [](Json& j) { j["asset"]["version"] = 2; }, "asset.version"},
+        BadModel{"MaterialAsText",
+                 [](Json& j) { j["meshes"][0]["primitives"][0]["material"] = "0"; }, ".material"},
+        BadModel{"MissingMaterial",
+                 [](Json& j) { j["meshes"][0]["primitives"][0]["material"] = 3; }, ".material"},
+        BadModel{"BaseColorAsText",
+                 [](Json& j) {
+                     j["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", "red"}}}}};
+                     j["meshes"][0]["primitives"][0]["material"] = 0;
+                 },
+                 "materials[0].pbrMetallicRoughness.baseColorFactor"},
+        BadModel{
+            "BaseColorAboveOne",
+            [](Json& j) {
+                j["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", {2, 0, 0, 1}}}}}};
+                j["meshes"][0]["primitives"][0]["material"] = 0;
+            },
+            "baseColorFactor"},
+        BadModel{"ColorAsText",
+                 [](Json& j) { j["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = "1"; },
+                 "attributes.COLOR_0"},
+        BadModel{"ColorOfIntegersNotNormalized",
+                 [](Json& j) {
+                     j["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = 0;
+                     j["accessors"][0]["componentType"] = 5121;
+                 },
+                 "attributes"},
+        // Numbers a float cannot hold: beyond its range they would turn into infinities.
+        BadModel{"BoundBeyondFloat",
+                 [](Json& j) {
+                     j["accessors"][0]["max"] = {1e39, 1, 0};
+                 },
+                 "accessors[0].max"},
+        BadModel{"BoundsOfTheWrongSize",
+                 [](Json& j) {
+                     j["accessors"][0]["min"] = {0, 0};
+                 },
+                 "accessors[0].min"},
+        BadModel{"TranslationBeyondFloat",
+                 [](Json& j) {
+                     j["nodes"][0]["translation"] = {0, 1e300, 0};
+                 },
+                 "nodes[0].translation"},
+        BadModel{"RotationAsText",
+                 [](Json& j) {
+                     j["nodes"][0]["rotation"] = {0, 0, 0, "1"};
+                 },
+                 "nodes[0].rotation"},
+        BadModel{"NodesThatAddUpBeyondFloat",
+                 [](Json& j) {
+                     j["nodes"] = {{{"children", {1}}, {"translation", {3e38, 0, 0}}},
+                                   {{"mesh", 0}, {"translation", {3e38, 0, 0}}}};
+                 },
+                 "nodes"}),
     [](const ::testing::TestParamInfo<BadModel>& info) { return info.param.name; });
 
 TEST(GltfLoader, RejectsTextThatIsNotAModel) {
@@ -196,6 +261,93 @@ TEST(GltfLoader, RejectsTextThatIsNotAModel) {
     std::string glb = Glb(TriangleModel(""), TriangleBytes());
     glb.resize(glb.size() - 40); // chunk lengths now reach past the end
     EXPECT_FALSE(ParseGltf(glb, "x.glb"));
+}
+
+// Non-finite numbers inside the binary data: the reader refuses the model, naming the attribute.
+TEST(GltfLoader, RefusesInfinitiesAndNaNsInVertexData) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::size_t floatIndex; // into positions (0..8) then normals (9..17)
+        float value;
+        const char* errorPath;
+    };
+    for (const Case& c :
+         {Case{"infinite position", 1, inf, "POSITION"}, Case{"NaN position", 4, nan, "POSITION"},
+          Case{"infinite normal", 11, -inf, "NORMAL"}, Case{"NaN normal", 9, nan, "NORMAL"}}) {
+        SCOPED_TRACE(c.name);
+        float data[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+        data[c.floatIndex] = c.value;
+        const std::string bytes(reinterpret_cast<const char*>(data), sizeof data);
+        Json model = TriangleModel("");
+        model["buffers"][0]["byteLength"] = bytes.size();
+        model["bufferViews"] = {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+                                {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 36}}};
+        model["accessors"][1] = {
+            {"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}};
+        auto& primitive = model["meshes"][0]["primitives"][0];
+        primitive.erase("indices");
+        primitive["attributes"]["NORMAL"] = 1;
+        auto m = ParseGltf(Glb(model, bytes), "bad.glb");
+        ASSERT_FALSE(m);
+        EXPECT_NE(m.error().jsonPath.find(c.errorPath), std::string::npos) << m.error().ToString();
+    }
+}
+
+// Two primitives of one mesh, each painted by its material, the second also by COLOR_0 (bytes,
+// normalized): the merged mesh keeps each vertex's paint, COLOR_0 times the base colour.
+TEST(GltfLoader, PaintsEachPrimitiveWithItsBaseColourTimesItsVertexColours) {
+    std::string bytes = TriangleBytes(); // 36 bytes of positions, 6 of indices
+    bytes.append(2, '\0');               // to a 4-byte boundary
+    const std::uint8_t colors[12] = {255, 255, 255, 255, 0, 255, 0, 255, 128, 128, 128, 255};
+    bytes.append(reinterpret_cast<const char*>(colors), sizeof colors);
+    Json model = TriangleModel("");
+    model["buffers"][0]["byteLength"] = bytes.size();
+    model["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 44}, {"byteLength", 12}});
+    model["accessors"].push_back({{"bufferView", 2},
+                                  {"componentType", 5121},
+                                  {"normalized", true},
+                                  {"count", 3},
+                                  {"type", "VEC4"}});
+    model["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}},
+                          {{"pbrMetallicRoughness", {{"baseColorFactor", {0.5, 1, 1, 1}}}}}};
+    Json first = model["meshes"][0]["primitives"][0];
+    first["material"] = 0;
+    Json second = first;
+    second["material"] = 1;
+    second["attributes"]["COLOR_0"] = 2;
+    model["meshes"][0]["primitives"] = {first, second};
+    auto m = ParseGltf(Glb(model, bytes), "painted.glb");
+    ASSERT_TRUE(m) << m.error().ToString();
+    const MeshData& mesh = m.value();
+    ASSERT_TRUE(mesh.IsValid());
+    ASSERT_EQ(mesh.TriangleCount(), 2u);
+    ASSERT_EQ(mesh.colors.size(), mesh.VertexCount());
+    // No normals in the model: each triangle got corners of its own, in index order.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(mesh.colors[i], glm::vec4(1, 0, 0, 1)) << i;
+    EXPECT_EQ(mesh.colors[3], glm::vec4(0.5f, 1, 1, 1));
+    EXPECT_EQ(mesh.colors[4], glm::vec4(0, 1, 0, 1));
+    EXPECT_NEAR(mesh.colors[5].x, 0.5f * 128 / 255.0f, 1e-6f);
+    EXPECT_NEAR(mesh.colors[5].y, 128 / 255.0f, 1e-6f);
+}
+
+TEST(GltfLoader, LeavesAnUnpaintedModelWithoutColoursAndWhitensUnpaintedPartsOfAPaintedOne) {
+    auto plain = ParseGltf(Glb(TriangleModel(""), TriangleBytes()), "plain.glb");
+    ASSERT_TRUE(plain) << plain.error().ToString();
+    EXPECT_TRUE(plain.value().colors.empty()); // draws in its material's colour, as before
+
+    Json model = TriangleModel("");
+    model["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", {0, 0, 1, 1}}}}}};
+    Json painted = model["meshes"][0]["primitives"][0];
+    painted["material"] = 0;
+    model["meshes"][0]["primitives"] = {model["meshes"][0]["primitives"][0], painted};
+    auto m = ParseGltf(Glb(model, TriangleBytes()), "half.glb");
+    ASSERT_TRUE(m) << m.error().ToString();
+    ASSERT_EQ(m.value().colors.size(), 6u);
+    EXPECT_EQ(m.value().colors[0], glm::vec4(1.0f));
+    EXPECT_EQ(m.value().colors[5], glm::vec4(0, 0, 1, 1));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/render/mesh_data.h"
+#include "engine/mesh/mesh_data.h"
 
 #include "engine/core/assert.h"
 
@@ -61,6 +61,7 @@ MeshBounds MeshData::ComputeBounds() const {
 bool MeshData::IsValid() const {
     if (normals.size() != positions.size()) return false;
     if (!uvs.empty() && uvs.size() != positions.size()) return false;
+    if (!colors.empty() && colors.size() != positions.size()) return false;
     if (indices.size() % 3 != 0) return false;
     return std::all_of(indices.begin(), indices.end(),
                        [&](std::uint32_t i) { return i < positions.size(); });
@@ -69,12 +70,16 @@ bool MeshData::IsValid() const {
 void MeshData::Append(const MeshData& other, const glm::mat4& transform) {
     const bool keepUvs = (positions.empty() || !uvs.empty()) && !other.uvs.empty();
     if (!keepUvs) uvs.clear();
+    // Colours survive a merge with an uncoloured part: its vertices are white, as it drew before.
+    const bool keepColors = !colors.empty() || !other.colors.empty();
+    if (keepColors && colors.empty()) colors.assign(positions.size(), glm::vec4(1.0f));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
     const auto base = static_cast<std::uint32_t>(positions.size());
     for (std::size_t i = 0; i < other.positions.size(); ++i) {
         positions.push_back(glm::vec3(transform * glm::vec4(other.positions[i], 1.0f)));
         normals.push_back(glm::normalize(normalMatrix * other.normals[i]));
         if (keepUvs) uvs.push_back(other.uvs[i]);
+        if (keepColors) colors.push_back(other.colors.empty() ? glm::vec4(1.0f) : other.colors[i]);
     }
     // A mirroring transform turns the surface inside out; swap two corners to keep it facing out.
     const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;

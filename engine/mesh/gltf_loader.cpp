@@ -1,4 +1,4 @@
-#include "engine/render/gltf_loader.h"
+#include "engine/mesh/gltf_loader.h"
 
 #include "engine/io/asset_path.h"
 
@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -80,6 +83,27 @@ const Json* Element(const Json& root, const char* array, std::uint64_t index) {
     if (it == root.end() || !it->is_array() || index >= it->size()) return nullptr;
     const Json& e = (*it)[index];
     return e.is_object() ? &e : nullptr;
+}
+
+// A JSON number that fits a float, as a float; nullopt for anything else (a string, a bool, a
+// value beyond float range, which would turn into infinity).
+std::optional<float> FiniteFloat(const Json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(v);
+}
+
+// Exactly `n` finite numbers into `out`.
+bool FiniteFloats(const Json& j, std::size_t n, float* out) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto v = FiniteFloat(j[i]);
+        if (!v) return false;
+        out[i] = *v;
+    }
+    return true;
 }
 
 Result<void> LoadBuffers(Reader& r, std::string_view glbBin, bool isGlb,
@@ -191,7 +215,19 @@ Result<Accessor> ReadAccessor(const Reader& r, std::uint64_t index) {
     if (out.components == 0) return r.Error(path + ".type", "must be SCALAR, VEC2, VEC3 or VEC4");
     if (componentSize == 0)
         return r.Error(path + ".componentType", "is not a known component type");
-    out.normalized = a->value("normalized", false);
+    if (auto n = a->find("normalized"); n != a->end()) {
+        if (!n->is_boolean()) return r.Error(path + ".normalized", "must be true or false");
+        out.normalized = n->get<bool>();
+    }
+    // The bounds a model declares must be real numbers, one per component.
+    for (const char* key : {"min", "max"}) {
+        auto bound = a->find(key);
+        if (bound == a->end()) continue;
+        float values[4];
+        if (!FiniteFloats(*bound, static_cast<std::size_t>(out.components), values))
+            return r.Error(path + "." + key, "must be " + std::to_string(out.components) +
+                                                 " finite numbers, one per component");
+    }
 
     const std::string viewPath = "bufferViews[" + std::to_string(*viewIndex) + "]";
     const Json* v = Element(*r.root, "bufferViews", *viewIndex);
@@ -285,44 +321,114 @@ std::uint32_t IndexValue(const Accessor& a, std::size_t element) {
     }
 }
 
+// The colour a primitive's material paints it: its base colour factor, white without one.
+Result<glm::vec4> MaterialColor(const Reader& r, const Json& primitive, const std::string& path) {
+    auto it = primitive.find("material");
+    if (it == primitive.end()) return glm::vec4(1.0f);
+    if (!it->is_number_unsigned()) return r.Error(path + ".material", "must be a material index");
+    const std::string materialPath = "materials[" + std::to_string(it->get<std::uint64_t>()) + "]";
+    const Json* material = Element(*r.root, "materials", it->get<std::uint64_t>());
+    if (!material)
+        return r.Error(path + ".material", "names " + materialPath + ", which does not exist");
+    auto pbr = material->find("pbrMetallicRoughness");
+    if (pbr == material->end()) return glm::vec4(1.0f);
+    if (!pbr->is_object())
+        return r.Error(materialPath + ".pbrMetallicRoughness", "must be an object");
+    auto factor = pbr->find("baseColorFactor");
+    if (factor == pbr->end()) return glm::vec4(1.0f);
+    float c[4];
+    if (!FiniteFloats(*factor, 4, c) ||
+        !std::all_of(c, c + 4, [](float v) { return v >= 0.0f && v <= 1.0f; }))
+        return r.Error(materialPath + ".pbrMetallicRoughness.baseColorFactor",
+                       "must be 4 numbers from 0 to 1 (red, green, blue, alpha)");
+    return glm::vec4(c[0], c[1], c[2], c[3]);
+}
+
 Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std::string& path) {
-    if (primitive.value("mode", 4) != 4)
-        return r.Error(path + ".mode", "only triangle lists (mode 4) are supported");
+    if (auto mode = primitive.find("mode"); mode != primitive.end()) {
+        if (!mode->is_number_unsigned())
+            return r.Error(path + ".mode", "must be a number (4 for a triangle list)");
+        if (mode->get<std::uint64_t>() != 4)
+            return r.Error(path + ".mode", "only triangle lists (mode 4) are supported");
+    }
     auto attributes = primitive.find("attributes");
     if (attributes == primitive.end() || !attributes->is_object())
         return r.Error(path + ".attributes", "is required");
-    auto accessorOf = [&](const char* name) -> std::optional<std::uint64_t> {
+    // An attribute's accessor index; an attribute of another type is an error, not an absence.
+    auto accessorOf = [&](const char* name) -> Result<std::optional<std::uint64_t>> {
         auto it = attributes->find(name);
-        if (it == attributes->end() || !it->is_number_unsigned()) return std::nullopt;
-        return it->get<std::uint64_t>();
+        if (it == attributes->end()) return std::optional<std::uint64_t>();
+        if (!it->is_number_unsigned())
+            return r.Error(path + ".attributes." + name, "must be an accessor index");
+        return std::optional<std::uint64_t>(it->get<std::uint64_t>());
+    };
+    // Every component of every element a finite number: a model with infinities or NaNs in it
+    // has no place on screen (and no bounds to cull it by).
+    auto allFinite = [](const Accessor& a) {
+        for (std::size_t i = 0; i < a.count; ++i)
+            for (int k = 0; k < a.components; ++k)
+                if (!std::isfinite(Component(a, i, k))) return false;
+        return true;
     };
     const auto positionIndex = accessorOf("POSITION");
-    if (!positionIndex) return r.Error(path + ".attributes.POSITION", "is required");
-    auto positions = ReadAccessor(r, *positionIndex);
+    if (!positionIndex) return positionIndex.error();
+    if (!positionIndex.value()) return r.Error(path + ".attributes.POSITION", "is required");
+    auto positions = ReadAccessor(r, *positionIndex.value());
     if (!positions) return positions.error();
     const Accessor& pos = positions.value();
     if (pos.components != 3 || pos.componentType != 5126)
         return r.Error(path + ".attributes.POSITION", "must be VEC3 of floats");
+    if (!allFinite(pos))
+        return r.Error(path + ".attributes.POSITION", "holds a value that is not a finite number");
 
-    std::optional<Accessor> normals, uvs;
-    if (auto n = accessorOf("NORMAL")) {
-        auto a = ReadAccessor(r, *n);
+    std::optional<Accessor> normals, uvs, colors;
+    const auto normalIndex = accessorOf("NORMAL");
+    if (!normalIndex) return normalIndex.error();
+    if (normalIndex.value()) {
+        auto a = ReadAccessor(r, *normalIndex.value());
         if (!a) return a.error();
         if (a.value().components != 3 || a.value().componentType != 5126 ||
             a.value().count != pos.count)
             return r.Error(path + ".attributes.NORMAL", "must be VEC3 of floats, one per position");
+        if (!allFinite(a.value()))
+            return r.Error(path + ".attributes.NORMAL",
+                           "holds a value that is not a finite number");
         normals = a.value();
     }
-    if (auto t = accessorOf("TEXCOORD_0")) {
-        auto a = ReadAccessor(r, *t);
+    const auto uvIndex = accessorOf("TEXCOORD_0");
+    if (!uvIndex) return uvIndex.error();
+    if (uvIndex.value()) {
+        auto a = ReadAccessor(r, *uvIndex.value());
         if (!a) return a.error();
         const int type = a.value().componentType;
         if (a.value().components != 2 || a.value().count != pos.count ||
             !(type == 5126 || ((type == 5121 || type == 5123) && a.value().normalized)))
             return r.Error(path + ".attributes.TEXCOORD_0",
                            "must be VEC2 of floats or normalized integers, one per position");
+        if (!allFinite(a.value()))
+            return r.Error(path + ".attributes.TEXCOORD_0",
+                           "holds a value that is not a finite number");
         uvs = a.value();
     }
+    const auto colorIndex = accessorOf("COLOR_0");
+    if (!colorIndex) return colorIndex.error();
+    if (colorIndex.value()) {
+        auto a = ReadAccessor(r, *colorIndex.value());
+        if (!a) return a.error();
+        const int type = a.value().componentType;
+        if ((a.value().components != 3 && a.value().components != 4) ||
+            a.value().count != pos.count ||
+            !(type == 5126 || ((type == 5121 || type == 5123) && a.value().normalized)))
+            return r.Error(path + ".attributes.COLOR_0",
+                           "must be VEC3 or VEC4 of floats or normalized integers, one per "
+                           "position");
+        if (!allFinite(a.value()))
+            return r.Error(path + ".attributes.COLOR_0",
+                           "holds a value that is not a finite number");
+        colors = a.value();
+    }
+    auto paint = MaterialColor(r, primitive, path);
+    if (!paint) return paint.error();
 
     std::vector<std::uint32_t> indices;
     if (auto it = primitive.find("indices"); it != primitive.end()) {
@@ -351,6 +457,19 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
     auto vec3 = [](const Accessor& a, std::size_t i) {
         return glm::vec3(Component(a, i, 0), Component(a, i, 1), Component(a, i, 2));
     };
+    // COLOR_0 times the material's base colour, as glTF paints a primitive. The engine's colours
+    // are display values mixed as they stand (a stylised look), and a model's are taken as such:
+    // the game's own models are written that way. Colours stay absent when neither says a thing.
+    const glm::vec4 base = paint.value();
+    const bool painted = colors || base != glm::vec4(1.0f);
+    auto colorOf = [&](std::size_t i) {
+        glm::vec4 c(1.0f);
+        if (colors) {
+            c = glm::vec4(vec3(*colors, i), colors->components == 4 ? Component(*colors, i, 3) : 1);
+            c = glm::clamp(c, 0.0f, 1.0f);
+        }
+        return c * base;
+    };
     MeshData mesh;
     if (normals) {
         for (std::size_t i = 0; i < pos.count; ++i) {
@@ -358,6 +477,7 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
             const glm::vec3 n = vec3(*normals, i);
             mesh.normals.push_back(glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 1, 0));
             if (uvs) mesh.uvs.emplace_back(Component(*uvs, i, 0), Component(*uvs, i, 1));
+            if (painted) mesh.colors.push_back(colorOf(i));
         }
         mesh.indices = std::move(indices);
     } else {
@@ -366,13 +486,15 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
             const glm::vec3 a = vec3(pos, indices[t]), b = vec3(pos, indices[t + 1]),
                             c = vec3(pos, indices[t + 2]);
             const glm::vec3 cross = glm::cross(b - a, c - a);
-            const glm::vec3 n =
-                glm::length(cross) > 0.0f ? glm::normalize(cross) : glm::vec3(0, 1, 0);
+            const glm::vec3 n = glm::length(cross) > 0.0f && std::isfinite(glm::length(cross))
+                                    ? glm::normalize(cross)
+                                    : glm::vec3(0, 1, 0);
             for (int k = 0; k < 3; ++k) {
                 const std::uint32_t src = indices[t + static_cast<std::size_t>(k)];
                 mesh.positions.push_back(vec3(pos, src));
                 mesh.normals.push_back(n);
                 if (uvs) mesh.uvs.emplace_back(Component(*uvs, src, 0), Component(*uvs, src, 1));
+                if (painted) mesh.colors.push_back(colorOf(src));
                 mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size() - 1));
             }
         }
@@ -381,26 +503,19 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
 }
 
 Result<glm::mat4> LocalTransform(const Reader& r, const Json& node, const std::string& path) {
-    auto numbers = [](const Json& j, std::size_t n, float* out) {
-        if (!j.is_array() || j.size() != n) return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!j[i].is_number()) return false;
-            out[i] = j[i].get<float>();
-        }
-        return true;
-    };
+    const auto numbers = FiniteFloats;
     if (auto m = node.find("matrix"); m != node.end()) {
         float v[16];
-        if (!numbers(*m, 16, v)) return r.Error(path + ".matrix", "must be 16 numbers");
+        if (!numbers(*m, 16, v)) return r.Error(path + ".matrix", "must be 16 finite numbers");
         return glm::make_mat4(v); // column-major, as glm
     }
     float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
     if (auto it = node.find("translation"); it != node.end() && !numbers(*it, 3, t))
-        return r.Error(path + ".translation", "must be 3 numbers");
+        return r.Error(path + ".translation", "must be 3 finite numbers");
     if (auto it = node.find("rotation"); it != node.end() && !numbers(*it, 4, q))
-        return r.Error(path + ".rotation", "must be 4 numbers (x, y, z, w)");
+        return r.Error(path + ".rotation", "must be 4 finite numbers (x, y, z, w)");
     if (auto it = node.find("scale"); it != node.end() && !numbers(*it, 3, s))
-        return r.Error(path + ".scale", "must be 3 numbers");
+        return r.Error(path + ".scale", "must be 3 finite numbers");
     glm::quat rotation(q[3], q[0], q[1], q[2]); // glm takes w first
     if (glm::length(rotation) > 0.0f) rotation = glm::normalize(rotation);
     return glm::translate(glm::mat4(1.0f), glm::make_vec3(t)) * glm::mat4_cast(rotation) *
@@ -417,7 +532,11 @@ Result<void> AddNode(const Reader& r, std::uint64_t index, const glm::mat4& pare
     auto local = LocalTransform(r, *node, path);
     if (!local) return local.error();
     const glm::mat4 world = parent * local.value();
-    if (auto m = node->find("mesh"); m != node->end()) {
+    // A node scaled to nothing on some axis has no inverse to carry its normals: its parts are
+    // flat or gone, and are left out rather than drawn with broken shading.
+    const float det = glm::determinant(glm::mat3(world));
+    const bool drawable = std::isfinite(det) && det != 0.0f;
+    if (auto m = node->find("mesh"); m != node->end() && drawable) {
         if (!m->is_number_unsigned()) return r.Error(path + ".mesh", "must be a mesh index");
         const std::string meshPath = "meshes[" + std::to_string(m->get<std::uint64_t>()) + "]";
         const Json* mesh = Element(*r.root, "meshes", m->get<std::uint64_t>());
@@ -448,8 +567,10 @@ Result<void> AddNode(const Reader& r, std::uint64_t index, const glm::mat4& pare
 
 } // namespace
 
-Result<MeshData> ParseGltf(std::string_view bytes, const std::string& displayName,
-                           const GltfBufferReader& readBuffer) {
+namespace {
+
+Result<MeshData> Parse(std::string_view bytes, const std::string& displayName,
+                       const GltfBufferReader& readBuffer) {
     Reader r;
     r.file = displayName;
     std::string_view jsonText = bytes;
@@ -514,11 +635,32 @@ Result<MeshData> ParseGltf(std::string_view bytes, const std::string& displayNam
     for (std::uint64_t n : roots)
         if (auto added = AddNode(r, n, glm::mat4(1.0f), 0, mesh); !added) return added.error();
     if (mesh.TriangleCount() == 0) return r.Error("meshes", "the model has no triangles to draw");
+    // Finite parts under large node transforms can still overflow once placed.
+    auto finite = [](const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    if (!std::all_of(mesh.positions.begin(), mesh.positions.end(), finite) ||
+        !std::all_of(mesh.normals.begin(), mesh.normals.end(), finite))
+        return r.Error("nodes", "the node transforms carry the model beyond the range of numbers");
     return mesh;
 }
 
-Result<MeshData> LoadGltfFile(const std::filesystem::path& path, const std::string& displayName) {
-    auto bytes = ReadTextFile(path, displayName);
+} // namespace
+
+Result<MeshData> ParseGltf(std::string_view bytes, const std::string& displayName,
+                           const GltfBufferReader& readBuffer) {
+    // Every field is checked for its type before it is read; this guard keeps a case missed
+    // there (or memory running out on a huge model) a content error instead of an abort.
+    try {
+        return Parse(bytes, displayName, readBuffer);
+    } catch (const std::exception& e) {
+        return ContentError{displayName, 0, 0, "", std::string("could not be read: ") + e.what()};
+    }
+}
+
+Result<MeshData> LoadGltfFile(const std::filesystem::path& path,
+                              const std::string& displayName) try {
+    auto bytes = ReadTextFile(path, displayName, kMaxModelBytes);
     if (!bytes) return bytes.error();
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::weakly_canonical(path, ec).parent_path();
@@ -534,9 +676,12 @@ Result<MeshData> LoadGltfFile(const std::filesystem::path& path, const std::stri
         if (e || end != folder.end())
             return ContentError{displayName, 0, 0, "buffers",
                                 name + " leads outside the model's folder"};
-        return ReadTextFile(target, name);
+        return ReadTextFile(target, name, kMaxModelBytes);
     };
     return ParseGltf(bytes.value(), displayName, reader);
+} catch (const std::exception& e) {
+    // Paths and file reading allocate too: the same guard as ParseGltf's.
+    return ContentError{displayName, 0, 0, "", std::string("could not be read: ") + e.what()};
 }
 
 } // namespace engine
