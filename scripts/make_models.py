@@ -270,7 +270,8 @@ def hull_outline(half_width, stern, shoulder, bow, inset=0.0):
 
 def player_ship():
     m = Model("player_ship")
-    stern, shoulder, bow = -1.48, 0.85, 1.85
+    # A short bow: a gunboat resting on the centre lane stays a clear stretch of water ahead of it.
+    stern, shoulder, bow = -1.48, 0.85, 1.45
     # The sides lean in toward the deck (tumblehome), so the camera above sees the red band and
     # the hull as stripes round the deck.
     m.add(BAND_RED, prism(hull_outline(2.42, stern - 0.08, shoulder, bow + 0.16), -0.2, 0.06,
@@ -309,7 +310,7 @@ def player_ship():
     m.add(CABIN_WHITE, box((-1.79, 1.5, -1.286), (0.36, 0.05, 0.02)))
     # Anchor gear at the bow.
     for x in (-0.35, 0.35):
-        m.add(STEEL, cylinder((x, 0.48, 1.45), 0.08, 0.08, 8))
+        m.add(STEEL, cylinder((x, 0.48, 1.12), 0.08, 0.08, 8))
     return m
 
 
