@@ -271,7 +271,7 @@ def hull_outline(half_width, stern, shoulder, bow, inset=0.0):
 def player_ship():
     m = Model("player_ship")
     # A short bow: a gunboat resting on the centre lane stays a clear stretch of water ahead of it.
-    stern, shoulder, bow = -1.48, 0.85, 1.45
+    stern, shoulder, bow = -1.3, 0.85, 1.45
     # The sides lean in toward the deck (tumblehome), so the camera above sees the red band and
     # the hull as stripes round the deck.
     m.add(BAND_RED, prism(hull_outline(2.42, stern - 0.08, shoulder, bow + 0.16), -0.2, 0.06,
@@ -281,7 +281,7 @@ def player_ship():
     m.add(DECK_TAN, prism(hull_outline(2.16, stern + 0.02, shoulder, bow), 0.40, 0.44))
     # Plank seams running fore and aft, flush with the deck.
     for x in (-1.9, -1.2, -0.6, 0.6, 1.2, 1.9):
-        m.add(DECK_LINE, box((x, 0.442, -0.3), (0.025, 0.006, 2.2)))
+        m.add(DECK_LINE, box((x, 0.442, -0.2), (0.025, 0.006, 2.0)))
     # Bulwark: a low rail all round the edge, posts and a top rail, with a gap at the bow.
     edge = hull_outline(2.12, stern + 0.05, shoulder, bow - 0.05)
     for i in range(len(edge)):
@@ -298,16 +298,16 @@ def player_ship():
                                  (0.04, 0.16, 0.04)))
     # Two cabins astern of the side guns, windows toward the stern (the camera's side).
     for x in (-1.45, 1.45):
-        m.add(CABIN_WHITE, box((x, 0.64, -0.95), (0.8, 0.4, 0.5)))
-        m.add(ROOF_BLUE, box((x, 0.87, -0.95), (0.88, 0.06, 0.58)))
-        m.add("#8aa3ba", box((x, 0.91, -0.95), (0.6, 0.03, 0.36)))
+        m.add(CABIN_WHITE, box((x, 0.64, -0.82), (0.8, 0.4, 0.5)))
+        m.add(ROOF_BLUE, box((x, 0.87, -0.82), (0.88, 0.06, 0.58)))
+        m.add("#8aa3ba", box((x, 0.91, -0.82), (0.6, 0.03, 0.36)))
         for wx in (-0.24, 0.0, 0.24):
-            m.add(WINDOW, box((x + wx, 0.7, -1.205), (0.14, 0.12, 0.02)))
-        m.add(STEEL_DARK, cylinder((x + 0.22 * (1 if x > 0 else -1), 0.98, -0.9), 0.05, 0.14, 6))
+            m.add(WINDOW, box((x + wx, 0.7, -1.075), (0.14, 0.12, 0.02)))
+        m.add(STEEL_DARK, cylinder((x + 0.22 * (1 if x > 0 else -1), 0.98, -0.77), 0.05, 0.14, 6))
     # Mast and flag on the port quarter.
-    m.add(STEEL_DARK, cylinder((-1.98, 1.05, -1.3), 0.035, 1.2, 6, 0.025))
-    m.add("#2f6fd1", box((-1.79, 1.5, -1.3), (0.36, 0.22, 0.02)))
-    m.add(CABIN_WHITE, box((-1.79, 1.5, -1.286), (0.36, 0.05, 0.02)))
+    m.add(STEEL_DARK, cylinder((-1.9, 1.05, -1.1), 0.035, 1.2, 6, 0.025))
+    m.add("#2f6fd1", box((-1.71, 1.5, -1.1), (0.36, 0.22, 0.02)))
+    m.add(CABIN_WHITE, box((-1.71, 1.5, -1.086), (0.36, 0.05, 0.02)))
     # Anchor gear at the bow.
     for x in (-0.35, 0.35):
         m.add(STEEL, cylinder((x, 0.48, 1.12), 0.08, 0.08, 8))
@@ -553,10 +553,11 @@ def islet():
 
 
 def buoy():
+    # Yellow and black, a channel marker's colours: red belongs to the enemy.
     m = Model("buoy")
-    m.add("#d8452b", cylinder((0, 0.1, 0), 0.35, 0.35, 10, 0.32))
-    m.add("#f2f2f2", cylinder((0, 0.35, 0), 0.25, 0.15, 10))
-    m.add("#d8452b", cylinder((0, 0.65, 0), 0.225, 0.5, 10, 0.05))
+    m.add("#f2c230", cylinder((0, 0.1, 0), 0.35, 0.35, 10, 0.32))
+    m.add("#2b2b2b", cylinder((0, 0.35, 0), 0.25, 0.15, 10))
+    m.add("#f2c230", cylinder((0, 0.65, 0), 0.225, 0.5, 10, 0.05))
     m.add(STEEL_DARK, cylinder((0, 0.92, 0), 0.03, 0.1, 6))
     m.add("#ffe27a", ball((0, 1.0, 0), (0.08, 0.08, 0.08), 6, 4))
     return m
