@@ -1,8 +1,8 @@
 #pragma once
 // The pointer of a run, from whichever source plays it: the platform's own (the mouse in the
-// window, a script headless) or the built-in player, which then has the pointer to itself. It also
-// keeps every change of the pointer, with the time of the frame that saw it, so a session can be
-// written out as a pointer script and played back exactly (--record, --replay).
+// window, a script headless) or the built-in player, which then has the pointer to itself. It also keeps every change of the pointer, with the
+// time of the frame that saw it, so a session can be written out as a pointer script and
+// played back exactly (--record, --replay).
 //
 // It wraps the platform the runtime runs on and forwards everything else to it.
 
