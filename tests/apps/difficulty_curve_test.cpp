@@ -15,9 +15,10 @@
 //     up 3 % of the time;
 //   - novice at level 9 (below 50 %) wins at most 4 of 5: 5 of 5 comes up 3 % of the time at 50 %;
 //   - expert at level 14 (at least 90 %) wins at least 3 of 5: 2 or fewer, under 1 % at 90 %;
-//   - casual at level 14 (20 to 70 %) wins between 1 and 4 of 5: the band is too wide for five
-//     seeds at its very edges, so this bound is the one a rate in its middle keeps (0 or 5 wins
-//     come up 9 % of the time at 45 %, the rate the level is tuned to);
+//   - casual at level 14 (20 to 70 %) wins between 1 and 4 of 5: no bound on five seeds is safe
+//     at both edges of so wide a band (at 20 %, five losses come up a third of the time), so
+//     this one only catches a level the casual player always or never wins; at the 30 to 35 %
+//     the level is tuned to, it fails on about one set of five seeds in eight;
 //   - novice at level 14 (at most 20 %) wins at most 2 of 5: 3 or more, 6 % of the time at 20 %;
 //   - the margin holds run by run, so every expert win at level 14 keeps it.
 // The seeds are fixed, so for the shipped data this is no lottery: these are the first five of
