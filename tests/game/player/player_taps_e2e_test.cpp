@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "engine/io/preference_store.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -51,14 +51,24 @@ struct ScriptTap {
 constexpr int kGunX[3] = {297, 540, 783};
 constexpr int kGunY = 1406;
 
+/// The level the taps are played on: all three guns, six units in the base and one enemy in the
+/// centre, which sets out at 3.5 s and does not reach the guns' range within the run. The
+/// shipped levels are tuned for play and change; this one stays as the test needs it.
+constexpr const char* kTapsLevel = R"({"kind": "template", "name": "Taps", "components": [
+    {"type": "Level", "fields": {"levelSpawner": "templates/spawners/level_spawner.json",
+     "subLevels": [{"playerUnits": 6, "lineLeft": {"ships": []},
+                    "lineCenter": {"ships": [{"ship": "Ship_1", "startDelay": 3.5,
+                                              "movementSpeed": 2.0, "HP": 3}]},
+                    "lineRight": {"ships": []}}]}}]})";
+
 TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
     testing_support::TempDir dir;
-    // The second level of the list: the ship has all three guns, and its only enemy does not
-    // reach the guns' range within the run.
-    {
-        engine::PreferenceStore store(dir / engine::PreferenceStore::kFileName);
-        ASSERT_TRUE(store.SetInt("CurrentLevel", 1));
-    }
+    // A copy of the shipped assets whose level list holds only the taps level.
+    const std::filesystem::path assets = dir / "assets";
+    std::filesystem::copy(NB_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    std::ofstream(assets / "levels" / "taps.json") << kTapsLevel;
+    std::ofstream(assets / "_Levels.json") << R"({"kind": "asset", "type": "LevelContainer",
+        "fields": {"levels": ["levels/taps.json"]}})";
     // Two taps on each gun, a round while the base is empty, then taps after the first
     // reinforcement; the run ends before the enemy, sailing from 3.5 s, comes into range.
     const std::vector<ScriptTap> taps = {{1.0, 0}, {1.25, 0}, {1.5, 1}, {1.75, 1},
@@ -76,19 +86,20 @@ TEST(PlayerTapsEndToEnd, TapsOnEachGunPayFromTheBaseAndTheUnitsArrive) {
     }
     const std::string dumpFile = (dir / "dump.json").string();
     const testing_support::GameRun run = testing_support::RunGameHeadless(
-        dir.path(), {"--data-dir", dir.path().string(), "--input", (dir / "taps.txt").string(),
-                     "--seconds", std::to_string(runSeconds), "--dump-state", dumpFile});
+        dir.path(), {"--data-dir", dir.path().string(), "--assets", assets.string(), "--input",
+                     (dir / "taps.txt").string(), "--seconds", std::to_string(runSeconds),
+                     "--dump-state", dumpFile});
     ASSERT_EQ(run.exitCode, 0) << run.log;
     const json dump = ReadJson(dumpFile);
-    EXPECT_EQ(dump.at("statics").at("GameManager").at("loadLevelIndex"), 1);
+    EXPECT_EQ(dump.at("statics").at("GameManager").at("loadLevelIndex"), 0);
 
     // What the base takes in: the first wave's units, which the level's spawner hands it when
     // the wave starts, and the automatic reinforcement of the shipped configuration.
     ASSERT_EQ(CountComponents(dump, "LevelSpawner"), 1) << "the level builds its spawner";
-    const json config = ReadJson(std::string(NB_ASSETS_DIR) + "/_GameConfig.json").at("fields");
+    const json config = ReadJson((assets / "_GameConfig.json").string()).at("fields");
     const double period = config.at("spawnTimerAdditionalUnitInBase");
     const int reinforcement = config.at("additionalUnitsToSpawn");
-    const json level = ReadJson(std::string(NB_ASSETS_DIR) + "/levels/level_02.json");
+    const json level = json::parse(kTapsLevel);
     int balance = level.at("components").at(0).at("fields").at("subLevels").at(0).at("playerUnits");
     // Each tap is paid at its release if the base holds a unit then.
     int paid[3] = {0, 0, 0};
