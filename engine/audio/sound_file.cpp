@@ -257,8 +257,8 @@ Result<SoundData> DecodeOggVorbis(std::string_view b, const std::string& name) {
             other = "a WAV file";
         return Bad(name, "is not an Ogg file (it is " + other + "); " + reason);
     }
-    // Walk the pages: whole, intact, one stream, ending with its end-of-stream page.
-    // The three header packets (identification, comments, setup), put together from their
+    // Walk the pages: whole, intact, one stream, ending with its end-of-stream page. On the way
+    // the three header packets (identification, comments, setup) are put together from their
     // segments, which may cross pages.
     std::vector<std::string> headers(1);
     std::uint32_t serial = 0;
