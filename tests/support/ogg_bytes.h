@@ -38,7 +38,7 @@ inline std::string OggPage(int flags, std::int64_t granule, std::uint32_t serial
 /// A Vorbis identification header.
 inline std::string VorbisIdHeader(int channels, int rate) {
     return "\x01vorbis" + LittleEndian(0, 4) + static_cast<char>(channels) +
-           LittleEndian(rate, 4) + LittleEndian(0, 12) + "\xB8\x01";
+           LittleEndian(rate, 4) + std::string(12, '\0') + "\xB8\x01";
 }
 
 /// The pages of a well-formed Ogg file, in order.
