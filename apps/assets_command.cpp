@@ -102,10 +102,12 @@ std::vector<std::string> FilesUnder(const fs::path& root, const std::string& ext
     return refs;
 }
 
-// Every sound the game ships (each .wav file under the assets folder) opens and decodes within
-// the sound limits, as the window would read it; returns the number checked.
+// Every sound the game ships (each .wav and .ogg file under the assets folder) opens and
+// decodes within the sound limits, as the window would read it; returns the number checked.
 std::size_t CheckSounds(const engine::AssetRoot& root, Problems& problems) {
-    const std::vector<std::string> sounds = FilesUnder(root.Root(), ".wav");
+    std::vector<std::string> sounds = FilesUnder(root.Root(), ".wav");
+    for (std::string& ref : FilesUnder(root.Root(), ".ogg"))
+        sounds.push_back(std::move(ref));
     for (const std::string& ref : sounds)
         if (auto sound = engine::ReadSound(root, ref); !sound) problems.Add(sound.error());
     return sounds.size();
@@ -147,7 +149,8 @@ int Check(const Options& o, const fs::path& root, std::ostream& out, std::ostrea
                     CheckVisualAsset(db.root(), ref, report);
                 continue;
             }
-            if (fs::path(file).extension() == ".wav") {
+            if (const fs::path extension = fs::path(file).extension();
+                extension == ".wav" || extension == ".ogg") {
                 const std::string ref = ReferenceInside(file, db.root().Root());
                 const fs::path path(file);
                 auto sound = ref.empty() // outside the assets folder: named as given

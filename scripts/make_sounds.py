@@ -1,28 +1,67 @@
 #!/usr/bin/env python3
-"""Makes the game's sounds (assets/sounds/*.wav) from scratch: noise bursts, tones and sweeps
-shaped by envelopes for the effects, and two seamless loops (the sea and the music), written as
-16-bit mono WAV at 22,050 Hz. The files are committed; run this again only to change a sound.
+"""Makes the game's sounds (assets/sounds/) from scratch: noise bursts, tones and sweeps shaped
+by envelopes for the effects, and two seamless loops (the sea and the music), made as 16-bit mono
+at 22,050 Hz. The effects are written as WAV; the loops, most of the game's download, are encoded
+to Ogg Vorbis with oggenc (Debian's vorbis-tools: scripts/setup.sh --sounds) at a fixed quality
+and serial number and without comments, so the bytes are the same on every run. Vorbis decoded
+sample-exact gives back exactly the source's length, so a loop stays seamless; this script checks
+that with oggdec after encoding. The files are committed; run this again only to change a sound.
 Deterministic: the noise comes from fixed seeds (the loops and cues each have their own, so a
 change to one leaves the others' bytes alone)."""
 
 import math
 import os
 import random
+import shutil
 import struct
+import subprocess
+import sys
+import tempfile
 import wave
 
 RATE = 22050
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sounds")
 
 
-def write(name, samples):
+# Vorbis quality (oggenc -q, -1 to 10): 5 keeps the mallets and the surf clean at about 25 kb/s
+# for these mono 22,050 Hz loops, a tenth of their PCM size.
+OGG_QUALITY = 5
+
+
+def write_wav(path, samples):
     peak = max(1e-9, max(abs(s) for s in samples))
     scale = 0.85 * 32767 / peak
-    with wave.open(os.path.join(OUT, name + ".wav"), "wb") as w:
+    with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(b"".join(struct.pack("<h", int(s * scale)) for s in samples))
+
+
+def write(name, samples):
+    write_wav(os.path.join(OUT, name + ".wav"), samples)
+
+
+def frames_of(path):
+    with wave.open(path, "rb") as w:
+        return w.getnframes()
+
+
+def write_ogg(name, samples, serial):
+    """Encodes a loop to assets/sounds/NAME.ogg and checks it decodes to the source's length."""
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, name + ".wav")
+        write_wav(source, samples)
+        target = os.path.join(OUT, name + ".ogg")
+        # -s: a fixed serial number (oggenc picks a random one otherwise); no title, date or
+        # other comment is given, so only the encoder's fixed vendor string is in the header.
+        subprocess.run(["oggenc", "--quiet", "-q", str(OGG_QUALITY), "-s", str(serial),
+                        "-o", target, source], check=True)
+        decoded = os.path.join(tmp, name + ".decoded.wav")
+        subprocess.run(["oggdec", "--quiet", "-o", decoded, target], check=True)
+        if frames_of(decoded) != frames_of(source):
+            sys.exit(f"{target}: decodes to {frames_of(decoded)} frames, not the source's "
+                     f"{frames_of(source)}: the loop would not be seamless")
 
 
 def seconds(t):
@@ -289,9 +328,13 @@ def main():
     bonk = mix(times(tone(n, 210, 130, "square"), decay(n, 26)),
                times(tone(n, 105, 70), [0.6 * e for e in decay(n, 20)]))
     write("base_empty", fade_out(lowpass(lowpass(bonk, 0.75), 0.75), 0.03))
-    write("sea_ambience", sea_ambience())
-    write("music_loop", music_loop())
+    write_ogg("sea_ambience", sea_ambience(), 21)
+    write_ogg("music_loop", music_loop(), 33)
 
 
 if __name__ == "__main__":
+    for tool in ("oggenc", "oggdec"):
+        if shutil.which(tool) is None:
+            sys.exit(f"make_sounds.py needs {tool} (Debian's vorbis-tools): "
+                     "run scripts/setup.sh --sounds")
     main()

@@ -2,6 +2,8 @@
 # Installs the Debian packages the project builds and runs with, when any is missing.
 # Safe to run again: it only calls apt-get when something is absent.
 # `scripts/setup.sh --fuzz` adds clang and libFuzzer, which only the fuzz targets need.
+# `scripts/setup.sh --sounds` adds vorbis-tools (oggenc, oggdec) and sox, which only
+# scripts/make_sounds.py and listening to its loops need; the game decodes Ogg itself.
 # `scripts/setup.sh --web` adds the browser build's tools: emscripten, the tools that fetch and
 # unpack Debian's source packages of its libraries (scripts/build_web_deps.sh), chromium for its
 # tests and node with npm for the test driver (web/package-lock.json).
@@ -18,6 +20,7 @@ packages=(
 web=0
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-dev) ;;
+--sounds) packages+=(vorbis-tools sox) ;;
 --web)
     web=1
     packages+=(emscripten dpkg-dev chromium nodejs)

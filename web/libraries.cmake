@@ -29,12 +29,14 @@ add_library(fmt::fmt INTERFACE IMPORTED)
 target_include_directories(fmt::fmt INTERFACE ${nb_host_headers})
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1)
 
-# Images are read headless too (engine/image): PNG through libpng, BMP through stb_image.
+# Images are read headless too (engine/image): PNG through libpng, BMP through stb_image; the
+# long sound loops are Ogg Vorbis, decoded by stb_vorbis (engine/audio).
 set(lib ${NB_WEB_DEPS}/lib)
 add_library(PNG::PNG INTERFACE IMPORTED)
 target_include_directories(PNG::PNG INTERFACE ${NB_WEB_DEPS}/include)
 target_link_libraries(PNG::PNG INTERFACE ${lib}/libpng16.a ${lib}/libz.a)
-add_library(nb_web_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/stb_image.cpp)
+add_library(nb_web_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/stb_image.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/stb_vorbis.cpp)
 target_include_directories(nb_web_stb SYSTEM PUBLIC ${nb_host_headers}/stb)
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::STB INTERFACE nb_web_stb)

@@ -1,17 +1,22 @@
 #pragma once
-// Reading the game's sound files: WAV (RIFF WAVE) with PCM samples of 8, 16, 24 or 32 bits or
-// IEEE floats of 32 or 64 bits, plain or in the extensible layout, mono or stereo, decoded to
-// 32-bit floats in -1..1.
+// Reading the game's sound files, decoded once at load to 32-bit floats in -1..1, mono or stereo:
+// - WAV (RIFF WAVE) with PCM samples of 8, 16, 24 or 32 bits or IEEE floats of 32 or 64 bits,
+//   plain or in the extensible layout: the short effects;
+// - Ogg Vorbis: the long loops (music, sea), a tenth of their WAV size, which is what keeps the
+//   browser download small.
 //
-// Our own reader rather than the audio library's or a general decoding library: the same code
-// has to decide what the window plays and what `assets check` accepts in a build without any
-// audio library, it must refuse a hostile file (truncated, mislabelled, huge, empty) with a
-// message naming the file and the reason before it allocates anything, and plain PCM WAV, all
-// the game ships, is a few dozen lines of chunk walking. Compressed WAV (ADPCM, A-law, mu-law,
-// MP3 in RIFF) and other containers (FLAC, Ogg, MP3) are refused with the reason, so they can
-// be converted once instead of failing on a player's device.
+// Our own reader rather than the audio library's: the same code has to decide what the window
+// plays and what `assets check` accepts in a build without any audio library, and it must refuse
+// a hostile file (truncated, mislabelled, huge, empty) with a message naming the file and the
+// reason before it allocates the samples. WAV is a few dozen lines of chunk walking. For Ogg the
+// pages are walked here first (every page's checksum, the end-of-stream page, the length from
+// its granule position) and only a whole, intact Vorbis stream of an allowed length reaches
+// stb_vorbis, which decodes it in a fixed arena. Compressed WAV (ADPCM, A-law, mu-law, MP3 in
+// RIFF) and other containers or codecs (FLAC, Opus or FLAC in Ogg, MP3) are refused with the
+// reason, so they can be converted once instead of failing on a player's device.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,8 +51,16 @@ struct SoundData {
 /// Decodes the bytes of a WAV file; `displayName` names the file in the error.
 Result<SoundData> DecodeWav(std::string_view bytes, const std::string& displayName);
 
-/// Reads and decodes the sound at asset `reference`: resolved inside `root`, a .wav file, at
-/// most kMaxSoundFileBytes, at most kMaxSoundSeconds long.
+/// Decodes the bytes of an Ogg Vorbis file; `displayName` names the file in the error. The
+/// length is read from the stream's last page and checked before any sample is decoded.
+Result<SoundData> DecodeOggVorbis(std::string_view bytes, const std::string& displayName);
+
+/// The checksum an Ogg page carries at bytes 22..25, computed over the whole `page` with those
+/// four bytes taken as zero.
+std::uint32_t OggPageChecksum(std::string_view page);
+
+/// Reads and decodes the sound at asset `reference`: resolved inside `root`, a .wav or .ogg
+/// file, at most kMaxSoundFileBytes, at most kMaxSoundSeconds long.
 Result<SoundData> ReadSound(const AssetRoot& root, std::string_view reference);
 
 } // namespace engine

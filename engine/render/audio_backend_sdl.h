@@ -1,12 +1,12 @@
 #pragma once
 // The runtime's sounds through SDL's audio device.
 //
-// Clips are WAV files under the assets folder, read by the engine's own reader (sound_file.h,
-// the same checks as `assets check`), converted to the device's rate and channels on their
-// first play and kept. Each play starts a new voice in the mixer (audio_mixer.h), which sums
-// the one-shots and loops under its limiter. Mixing runs on SDL's audio thread; the calls here
-// only change the mixer's voices under the device lock, so they never wait on I/O after a
-// clip's first play. A clip that cannot be read is logged once and then stays silent.
+// Clips are WAV or Ogg Vorbis files under the assets folder, read by the engine's own reader
+// (sound_file.h, the same checks as `assets check`), converted to the device's rate and channels on
+// their first play and kept. Each play starts a new voice in the mixer (audio_mixer.h), which sums
+// the one-shots and loops under its limiter. Mixing runs on SDL's audio thread; the calls here only
+// change the mixer's voices under the device lock, so they never wait on I/O after a clip's first
+// play. A clip that cannot be read is logged once and then stays silent.
 //
 // Install it on a runtime with
 //   runtime.Service<engine::AudioOutput>().SetBackend(engine::SdlAudioBackend::Open(root, &e));

@@ -143,7 +143,7 @@ TEST_F(SoundEffectTest, AmbienceAndMusicLoopOnceAcrossSceneLoads) {
         EXPECT_GT(loop.volume, 0.0f);
         EXPECT_LT(loop.volume, 0.5f); // under the battle, not over it
     }
-    EXPECT_EQ(clips, (std::set<std::string>{"sounds/music_loop.wav", "sounds/sea_ambience.wav"}));
+    EXPECT_EQ(clips, (std::set<std::string>{"sounds/music_loop.ogg", "sounds/sea_ambience.ogg"}));
     const std::map<engine::AudioLoopId, engine::PlayingLoop> before = Audio().loops();
 
     for (int load = 0; load < 3; ++load) {
@@ -165,7 +165,7 @@ TEST_F(SoundEffectTest, AmbienceAndMusicLoopOnceAcrossSceneLoads) {
     rt.scene().Destroy(*rt.scene().FindRoot("Music"));
     rt.Run(1);
     ASSERT_EQ(Audio().loops().size(), 1u);
-    EXPECT_EQ(Audio().loops().begin()->second.clip.asset, "sounds/sea_ambience.wav");
+    EXPECT_EQ(Audio().loops().begin()->second.clip.asset, "sounds/sea_ambience.ogg");
 }
 
 } // namespace
