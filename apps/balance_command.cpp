@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -521,6 +522,9 @@ int RunBalanceCommand(const std::vector<std::string>& args, const std::string& p
                 runs.push_back(r);
             }
 
+    // A line that rewrites itself as runs finish, on a terminal only: in a log it would be one
+    // endless line.
+    const bool progress = &err == &std::cerr && ::isatty(STDERR_FILENO);
     std::size_t next = 0, done = 0;
     std::map<pid_t, std::size_t> active;
     int status = 0;
@@ -548,10 +552,11 @@ int RunBalanceCommand(const std::vector<std::string>& args, const std::string& p
         active.erase(it);
         ++done;
         Collect(r, rules);
-        err << "\r[" << done << "/" << runs.size() << "] level " << r.level << " "
-            << o.players[r.player].name << ": " << r.result << "          " << std::flush;
+        if (progress)
+            err << "\r[" << done << "/" << runs.size() << "] level " << r.level << " "
+                << o.players[r.player].name << ": " << r.result << "          " << std::flush;
     }
-    err << "\n";
+    if (progress) err << "\n";
     if (const int signal = gInterrupted) {
         StopRuns(active);
         err << program << " balance: interrupted; " << done << " of " << runs.size()
