@@ -1,5 +1,7 @@
 #include "apps/balance_command.h"
 
+#include "engine/io/content_error.h"
+
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -12,6 +14,8 @@
 
 namespace app {
 namespace {
+
+using engine::Quoted; // a message quotes what was typed, on one line
 
 constexpr int kMaxSeeds = 1000;
 constexpr int kMaxJobs = 256;
@@ -27,22 +31,6 @@ std::string PaceName(double pace) {
     char text[32];
     std::snprintf(text, sizeof text, "%g/s", pace);
     return text;
-}
-
-// A message quotes what was typed; control characters in it are shown escaped, so the message
-// stays one line.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 std::vector<std::string> SplitList(const std::string& value) {

@@ -263,8 +263,7 @@ engine::Result<RecordingInfo> ReadRecordingInfo(std::string_view text,
     // The values that stand for options go through the option parser, so a header can ask for
     // no more than the command line could.
     GameOptions options;
-    bool seenVersion = false, seenAssets = false;
-    std::vector<std::string> seen;
+    std::vector<std::string> seen; // the keys the header gave
     while (std::getline(lines, line)) {
         ++number;
         if (line.rfind("# ", 0) != 0) break;
@@ -274,10 +273,10 @@ engine::Result<RecordingInfo> ReadRecordingInfo(std::string_view text,
         const std::string key = body.substr(0, space), value = body.substr(space + 1);
         if (key == "version") {
             info.version = value;
-            seenVersion = true;
+            seen.push_back(key);
         } else if (key == "assets") {
             info.assetsDigest = value;
-            seenAssets = true;
+            seen.push_back(key);
         } else if (key == "preference") {
             const auto split = value.find(' ');
             std::int32_t n = 0;
@@ -305,10 +304,7 @@ engine::Result<RecordingInfo> ReadRecordingInfo(std::string_view text,
         return std::find(seen.begin(), seen.end(), key) != seen.end();
     };
     for (const char* key : {"version", "assets", "seed", "step", "level", "frames"}) {
-        const bool present = std::string_view(key) == "version"  ? seenVersion
-                             : std::string_view(key) == "assets" ? seenAssets
-                                                                 : given(key);
-        if (!present)
+        if (!given(key))
             return engine::ContentError{displayName, 0, 0, "",
                                         std::string("the recording's header has no ") + key +
                                             " line"};

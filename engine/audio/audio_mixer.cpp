@@ -28,23 +28,49 @@ void AudioMixer::StartLoop(std::uint64_t id, std::shared_ptr<const SampleBuffer>
                            float volume) {
     StopLoop(id);
     if (id == 0 || !Playable(samples)) return;
-    voices_.push_back({std::move(samples), 0, std::clamp(volume, 0.0f, 1.0f), id});
+    voices_.push_back({std::move(samples), 0, ClampVolume(volume), id});
 }
 
 void AudioMixer::SetLoopVolume(std::uint64_t id, float volume) {
     for (AudioVoice& v : voices_)
         if (v.loop == id && id != 0)
-            v.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+            v.volume = ClampVolume(volume);
 }
 
 void AudioMixer::StopLoop(std::uint64_t id) {
     if (id != 0) std::erase_if(voices_, [id](const AudioVoice& v) { return v.loop == id; });
 }
 
+void AudioMixer::DropEndedOneShots() {
+    std::erase_if(voices_, [](const AudioVoice& v) {
+        return v.loop == 0 && v.position >= v.samples->Frames();
+    });
+}
+
+// Muted, the voices move on as Mix would move them, without a sample being summed: a loop
+// wraps (a position at its end starts over first), a one-shot stops at its end.
+void AudioMixer::Advance(std::size_t frames) {
+    if (frames == 0) return;
+    for (AudioVoice& v : voices_) {
+        const std::size_t clipFrames = v.samples->Frames();
+        if (v.loop == 0) {
+            v.position = std::min(v.position + frames, clipFrames);
+        } else {
+            const std::size_t from = v.position >= clipFrames ? 0 : v.position;
+            v.position = (from + frames - 1) % clipFrames + 1;
+        }
+    }
+    DropEndedOneShots();
+}
+
 void AudioMixer::Mix(std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
     const auto channels = static_cast<std::size_t>(channels_);
     const std::size_t frames = out.size() / channels;
+    if (muted_) {
+        Advance(frames);
+        return;
+    }
     for (AudioVoice& v : voices_) {
         const std::vector<float>& s = v.samples->samples;
         const std::size_t clipFrames = v.samples->Frames();
@@ -69,13 +95,7 @@ void AudioMixer::Mix(std::span<float> out) {
             done += n;
         }
     }
-    std::erase_if(voices_, [](const AudioVoice& v) {
-        return v.loop == 0 && v.position >= v.samples->Frames();
-    });
-    if (muted_) {
-        std::fill(out.begin(), out.end(), 0.0f);
-        return;
-    }
+    DropEndedOneShots();
     for (std::size_t f = 0; f + channels <= out.size(); f += channels) {
         float peak = 0;
         for (std::size_t c = 0; c < channels; ++c)

@@ -10,6 +10,8 @@
 // level and lets a pile-up of explosions duck briefly instead of crackling. Muted, the voices
 // run on in silence, so a loop picks up where it would be. Not thread-safe: the owner locks.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,11 @@
 #include <vector>
 
 namespace engine {
+
+/// A volume as everything that plays sound takes it: 0 to 1, with NaN as 0 (silent).
+inline float ClampVolume(float volume) {
+    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
 
 /// Samples of one clip at the output's rate: interleaved frames of `channels` floats in -1..1,
 /// `channels` being 1 or the output's own count.
@@ -72,6 +79,10 @@ public:
 
 private:
     bool Playable(const std::shared_ptr<const SampleBuffer>& samples) const;
+    /// Moves every voice on by `frames` as a mix would, summing nothing (muted).
+    void Advance(std::size_t frames);
+    /// Removes the one-shots that have played to their end.
+    void DropEndedOneShots();
 
     int channels_;
     float release_; // per-frame factor of the gain's distance to its target

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_output.h"
 
+#include "engine/audio/audio_mixer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,14 +9,6 @@ namespace engine {
 
 AudioOutput::AudioOutput(Runtime& runtime)
     : runtime_(&runtime), backend_(std::make_unique<NullAudioBackend>()) {}
-
-namespace {
-
-float Volume(float volume) {
-    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-}
-
-} // namespace
 
 void AudioOutput::SetBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
@@ -24,14 +18,14 @@ void AudioOutput::SetBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioOutput::PlayOneShot(const AudioClip& clip, float volume, const std::string& sourceName) {
-    volume = Volume(volume);
+    volume = ClampVolume(volume);
     Log(clip, volume, sourceName, false);
     if (!muted_) backend_->PlayOneShot(clip, volume);
 }
 
 AudioLoopId AudioOutput::StartLoop(const AudioClip& clip, float volume,
                                    const std::string& sourceName) {
-    volume = Volume(volume);
+    volume = ClampVolume(volume);
     Log(clip, volume, sourceName, true);
     const AudioLoopId id = ++lastLoop_;
     loops_[id] = {clip, volume, sourceName};
@@ -42,7 +36,7 @@ AudioLoopId AudioOutput::StartLoop(const AudioClip& clip, float volume,
 void AudioOutput::SetLoopVolume(AudioLoopId id, float volume) {
     auto it = loops_.find(id);
     if (it == loops_.end()) return;
-    it->second.volume = Volume(volume);
+    it->second.volume = ClampVolume(volume);
     backend_->SetLoopVolume(id, it->second.volume);
 }
 

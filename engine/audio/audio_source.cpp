@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/audio/audio_mixer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::SetVolume(float newVolume) {
-    volume = std::isnan(newVolume) ? 0.0f : std::clamp(newVolume, 0.0f, 1.0f);
+    volume = ClampVolume(newVolume);
     if (loopId_ != 0 && loopOutput_) loopOutput_->SetLoopVolume(loopId_, volume);
 }
 

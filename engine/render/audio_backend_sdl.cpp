@@ -63,6 +63,10 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
         e.message = "not played: " + e.message;
         LogContentError(e);
     } else {
+        const auto fail = [&] {
+            Log::Error("sound " + assets_.DisplayName(asset) +
+                       " not played: cannot convert it for the audio device: " + SDL_GetError());
+        };
         const SoundData& in = sound.value();
         // A mono clip stays mono (the mixer plays it on every channel): half the memory.
         const int channels = in.channels == 1 ? 1 : channels_;
@@ -71,8 +75,7 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
             SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(in.channels), in.sampleRate,
                               AUDIO_F32SYS, static_cast<Uint8>(channels), frequency_);
         if (built < 0) {
-            Log::Error("sound " + assets_.DisplayName(asset) +
-                       " not played: cannot convert it for the audio device: " + SDL_GetError());
+            fail();
         } else {
             // The reader caps a sound's length, so these sizes stay far below the int range
             // that SDL's converter counts in.
@@ -83,9 +86,7 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
             cvt.buf = reinterpret_cast<Uint8*>(buffer.data());
             cvt.len = static_cast<int>(bytes);
             if (built > 0 && SDL_ConvertAudio(&cvt) != 0) {
-                Log::Error(
-                    "sound " + assets_.DisplayName(asset) +
-                    " not played: cannot convert it for the audio device: " + SDL_GetError());
+                fail();
             } else {
                 const std::size_t converted =
                     built > 0 ? static_cast<std::size_t>(cvt.len_cvt) / sizeof(float)
@@ -102,19 +103,16 @@ std::shared_ptr<const SampleBuffer> SdlAudioBackend::Load(const std::string& ass
 
 void SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume) {
     std::shared_ptr<const SampleBuffer> samples = Load(clip.asset);
-    if (!samples || volume <= 0.0f) return;
+    if (!samples) return;
     SDL_LockAudioDevice(device_);
-    mixer_->Play(std::move(samples), std::clamp(volume, 0.0f, 1.0f));
+    mixer_->Play(std::move(samples), volume); // the mixer takes 0..1 and drops a silent one
     SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudioBackend::StartLoop(AudioLoopId id, const AudioClip& clip, float volume) {
     std::shared_ptr<const SampleBuffer> samples = Load(clip.asset);
     SDL_LockAudioDevice(device_);
-    if (samples)
-        mixer_->StartLoop(id, std::move(samples), volume);
-    else
-        mixer_->StopLoop(id);
+    mixer_->StartLoop(id, std::move(samples), volume); // an unplayable clip only stops the loop
     SDL_UnlockAudioDevice(device_);
 }
 
