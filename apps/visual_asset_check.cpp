@@ -13,17 +13,8 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool IsModelFile(const std::string& reference) {
-    const fs::path extension = fs::path(reference).extension();
-    return extension == ".glb" || extension == ".gltf";
-}
-
-} // namespace
-
 bool IsVisualAsset(const std::string& reference) {
-    return engine::IsImageFile(reference) || IsModelFile(reference) ||
+    return engine::IsImageFile(reference) || engine::IsModelFile(reference) ||
            fs::path(reference).extension() == ".glsl";
 }
 
@@ -46,7 +37,7 @@ void CheckVisualAsset(const engine::AssetRoot& root, const std::string& referenc
         }
         return;
     }
-    if (IsModelFile(reference)) {
+    if (engine::IsModelFile(reference)) {
         if (auto model = engine::LoadGltfFile(path.value(), name); !model) report(model.error());
         return;
     }

@@ -232,7 +232,6 @@ void ParticleSystem::Emit(double stepOffset, float dt, const Pose& pose, const V
     lifetime_[i] = life;
     baseSize_[i] = size;
     baseColor_[i] = startColor;
-    appearanceStale_ = true;
 }
 
 namespace {

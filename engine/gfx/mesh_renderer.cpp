@@ -33,7 +33,7 @@ Result<void> Mesh::Check() const {
         Result<void> path = CheckAssetReference(asset);
         if (!path) return fail("asset", path.error().message);
         // Caught where the data names it, not as a part missing from the picture later.
-        if (!asset.ends_with(".glb") && !asset.ends_with(".gltf"))
+        if (!IsModelFile(asset))
             return fail("asset", "a model is a glTF file ending in .glb or .gltf, got '" + asset +
                                      "'");
         return {};

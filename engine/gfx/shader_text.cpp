@@ -257,9 +257,12 @@ bool IsPrecision(const std::string& s) {
 }
 
 std::optional<double> ParseNumber(std::string s) {
-    if (!s.empty() && (s.back() == 'u' || s.back() == 'U')) s.pop_back();
-    char* end = nullptr;
     const bool hex = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    // An unsigned suffix, or a float one (1.0f) where f is no hex digit.
+    if (!s.empty() && (s.back() == 'u' || s.back() == 'U' ||
+                       (!hex && (s.back() == 'f' || s.back() == 'F'))))
+        s.pop_back();
+    char* end = nullptr;
     double v;
     if (!hex && s.find_first_of(".eE") != std::string::npos)
         v = std::strtod(s.c_str(), &end);

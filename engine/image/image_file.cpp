@@ -67,7 +67,7 @@ bool DecodeBmp(const std::vector<std::uint8_t>& bytes, ImageRgba8* image, std::s
 
 bool LoadImageFile(const std::filesystem::path& path, ImageRgba8* image, std::string* error) {
     const bool png = path.extension() == ".png";
-    if (!png && path.extension() != ".bmp") {
+    if (!IsImageFile(path)) {
         *error = path.string() + ": images are read from .png or .bmp files";
         return false;
     }

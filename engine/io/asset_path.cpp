@@ -41,6 +41,10 @@ fs::path Normalised(fs::path path) {
 
 } // namespace
 
+bool IsModelFile(std::string_view reference) {
+    return reference.ends_with(".glb") || reference.ends_with(".gltf");
+}
+
 Result<void> CheckAssetReference(std::string_view reference) {
     if (reference.empty()) return ContentError{"", 0, 0, "", "empty asset reference"};
     if (reference.find('\0') != std::string_view::npos)

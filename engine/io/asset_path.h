@@ -18,6 +18,8 @@ namespace engine {
 /// Checks the spelling of an asset reference (no filesystem access): non-empty, relative,
 /// '/'-separated segments that are neither empty, "." nor "..", no backslash, no NUL byte.
 Result<void> CheckAssetReference(std::string_view reference);
+/// True for a reference that names a model by its ending (.glb or .gltf).
+bool IsModelFile(std::string_view reference);
 
 /// Reads a whole regular file of at most `maxBytes` bytes, without blocking on a FIFO (see
 /// file_read.h). `displayName` names the file in errors (missing, not a regular file, too large,

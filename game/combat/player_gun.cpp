@@ -82,7 +82,6 @@ void PlayerGun::Unregister() {
 
 void PlayerGun::AddUnits(int units) {
     WarObject::AddUnits(units);
-    NoteFight(unitNumber_);
     unitsRunning_ = std::max(0, unitsRunning_ - 1);
     if (unitsRunning_ <= 0)
         if (engine::GameObject* line = dottedLine.Get()) line->SetActive(false);

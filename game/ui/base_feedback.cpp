@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/easing.h"
 #include "engine/io/fields.h"
 #include "game/player/player_ship_base.h"
 #include "game/world/sound_effect.h"
@@ -52,7 +53,8 @@ void UBaseFeedback::OnEmptyBaseTap() {
     if (SoundEffect* blip = emptyBlip.Get()) blip->Play();
     engine::Transform* node = shakeNode.Get();
     if (!node || !(shakeDuration > 0)) return;
-    // A sideways shake that dies out: three swings whose size falls linearly to nothing.
+    // A sideways shake that dies out: three swings whose size falls linearly to nothing (the
+    // engine's punch curve).
     const engine::Vec3 rest = shakeRest_;
     const float distance = shakeDistance;
     engine::Ref<engine::Transform> target(node);
@@ -61,7 +63,7 @@ void UBaseFeedback::OnEmptyBaseTap() {
         *this, [] { return 0.0f; },
         [target, rest, distance](float t) {
             if (engine::Transform* n = target.Get()) {
-                const float swing = std::sin(t * 6.0f * 3.14159265f) * (1.0f - t) * distance;
+                const float swing = engine::Punch(t, 3, 1.0f) * distance;
                 n->SetLocalPosition(rest + engine::Vec3{swing, 0, 0});
             }
         },

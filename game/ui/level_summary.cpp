@@ -17,7 +17,6 @@ NB_DEFINE_COMPONENT(ULevelSummary)
 NB_FIELDS(ULevelSummary, NB_FIELD(timeText), NB_FIELD(unitsText))
 
 namespace {
-constexpr GunPlacement kLanes[] = {GunPlacement::left, GunPlacement::center, GunPlacement::right};
 
 const char* LaneWord(GunPlacement lane) {
     switch (lane) {
@@ -43,7 +42,7 @@ int32_t UnitsOnBoard(const StageProgressManager& progress) {
     int32_t units = 0;
     if (const Player* player = progress.Player())
         if (const PlayerShipBase* base = player->playerShipBase.Get()) units += base->baseUnits();
-    for (GunPlacement lane : kLanes)
+    for (GunPlacement lane : kAllLanes)
         if (const PlayerGun* gun = progress.GetPlayerGun(lane))
             units += std::max(0, gun->unitNumber());
     return units;

@@ -67,7 +67,7 @@ void ULose::OnStart() {
         sm->OnLevelEndEvent.AddListener(this, &ULose::OnLevelEnd);
     // The guns have registered on creation; a lane the level leaves without a gun has none.
     if (StageProgressManager* progress = GameManager::stageProgressManager())
-        for (GunPlacement lane : {GunPlacement::left, GunPlacement::center, GunPlacement::right})
+        for (GunPlacement lane : kAllLanes)
             if (PlayerGun* gun = progress->GetPlayerGun(lane))
                 gun->OnGunFallEvent.AddListener(this, &ULose::OnGunFall);
 }

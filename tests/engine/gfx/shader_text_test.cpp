@@ -35,6 +35,9 @@ TEST(ShaderText, AcceptsTheShippedShaderAndBoundedLoops) {
          Fragment("void main() { for (highp int i = 100; i >= 0; i -= 4) { o += vec4(u); } }")},
         {"a float variable", Fragment("void main() { for (float x = 0.0; x < 1.0; x += 0.125) "
                                       "{ o += vec4(x); } }")},
+        {"float bounds written with f", Fragment("const float kEnd = 1.0f;\nvoid main() { "
+                                                 "for (float x = 0.0f; x < kEnd; x += 0.25F) "
+                                                 "{ o += vec4(x); } }")},
         {"bounds from constants and macros",
          Fragment("#define STEPS 16\nconst int kTaps = 4;\nvoid main() {\n"
                   "  for (int i = 0; i < STEPS; i++) { for (int j = -kTaps; j <= kTaps; j++) "

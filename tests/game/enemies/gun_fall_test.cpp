@@ -99,7 +99,7 @@ TEST(LossText, EachCauseNamesTheLaneAndSaysWhatToDo) {
                                 FallCause::underFire};
     std::vector<std::string> advice;
     for (FallCause cause : causes)
-        for (GunPlacement lane : {GunPlacement::left, GunPlacement::center, GunPlacement::right}) {
+        for (GunPlacement lane : kAllLanes) {
             SCOPED_TRACE(std::to_string(static_cast<int>(cause)) + " " +
                          std::string(EnumName(lane)));
             const LossText text = DescribeLoss(cause, lane);
