@@ -344,7 +344,7 @@ void SceneRenderer::Draw(Runtime& runtime, Vec2 windowSize) {
 void SceneRenderer::DrawMeshes(Runtime& runtime) {
     auto visit = [&](Component& c) {
         if (!c.enabled()) return;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) {
+        if (auto* mr = ComponentAs<MeshRenderer>(&c)) {
             if (!mr->IsVisible()) return;
             const glm::mat4 model = mr->transform().LocalToWorld();
             // One sub-mesh a shape: further materials draw over it again, as extra passes.
@@ -357,7 +357,7 @@ void SceneRenderer::DrawMeshes(Runtime& runtime) {
                 renderer_.DrawMesh(id, model, dm);
                 ++stats_.meshes;
             }
-        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
+        } else if (auto* sr = ComponentAs<SpriteRenderer>(&c)) {
             if (!sr->IsVisible() || sr->color.a <= 0.0f) return;
             DrawMaterial dm;
             dm.shader = DrawShader::Unlit;
@@ -471,7 +471,7 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, const UiSpace& space) {
         }
         if (rect.width <= 0 && rect.height <= 0) continue;
 
-        if (auto* image = dynamic_cast<Image*>(g)) {
+        if (auto* image = ComponentAs<Image>(g)) {
             RectStyle style;
             if (image->sprite.empty())
                 style.cornerRadius = ImageCornerRadius(rect, uiScale, space.windowSize);
@@ -479,7 +479,7 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, const UiSpace& space) {
                 style.texture = TextureFor(image->sprite);
             renderer_.DrawRect(rect, color, style);
             ++stats_.uiRects;
-        } else if (auto* label = dynamic_cast<TextLabel*>(g)) {
+        } else if (auto* label = ComponentAs<TextLabel>(g)) {
             if (label->text.empty()) continue;
             const int pixels =
                 static_cast<int>(std::lround(label->ScreenFontSize() * pixelsPerUnit));

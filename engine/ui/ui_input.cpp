@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 
-bool HandlesPointer(const Component& c) {
-    return (dynamic_cast<const Button*>(&c) || dynamic_cast<const PointerDownUpTarget*>(&c)) &&
+bool HandlesPointer(Component& c) {
+    return (ComponentAs<Button>(&c) || ComponentAs<PointerDownUpTarget>(&c)) &&
            !c.IsDestroyRequested() && c.IsActiveAndEnabled();
 }
 
@@ -31,7 +31,7 @@ GameObject* HandlerOf(const UiGraphic& graphic) {
 template <class T> std::vector<Ref<T>> ComponentsOf(const GameObject& o) {
     std::vector<Ref<T>> out;
     for (const auto& c : o.components())
-        if (T* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyRequested()) out.emplace_back(t);
+        if (T* t = ComponentAs<T>(c.get()); t && !t->IsDestroyRequested()) out.emplace_back(t);
     return out;
 }
 
