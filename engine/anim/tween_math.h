@@ -16,8 +16,7 @@ inline void SinCos(float x, float& s, float& c) {
         s = x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040))));
         c = 1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
     } else {
-        s = Sin(x);
-        c = Cos(x);
+        engine::SinCos(x, s, c);
     }
 }
 

@@ -117,6 +117,17 @@ float Cos(float x) {
     return static_cast<float>(c);
 }
 
+void SinCos(float x, float& s, float& c) {
+    if (!std::isfinite(x)) {
+        s = c = x - x;
+        return;
+    }
+    double sd, cd;
+    SinCosD(x, sd, cd);
+    s = std::fabs(x) < kTinyAngle ? x : static_cast<float>(sd);
+    c = static_cast<float>(cd);
+}
+
 float Tan(float x) {
     if (!std::isfinite(x)) return x - x;
     if (std::fabs(x) < kTinyAngle) return x;
@@ -201,8 +212,9 @@ Color Lerp(const Color& a, const Color& b, float t) {
 }
 
 Quat UnitAxisRadians(float radians, const Vec3& axis) {
-    const float s = Sin(radians * 0.5f);
-    return Quat(Cos(radians * 0.5f), axis * s);
+    float s, c;
+    SinCos(radians * 0.5f, s, c);
+    return Quat(c, axis * s);
 }
 
 Quat AngleAxis(float degrees, const Vec3& axis) {

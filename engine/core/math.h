@@ -35,6 +35,8 @@ struct Color {
 float Sin(float x);
 /// cos(x), x in radians.
 float Cos(float x);
+/// Sin(x) and Cos(x) at once, the same values, one reduction of the angle.
+void SinCos(float x, float& s, float& c);
 /// tan(x), x in radians.
 float Tan(float x);
 /// asin(x) in radians, -pi/2..pi/2; NaN outside -1..1.

@@ -201,14 +201,18 @@ void ParticleSystem::Emit(double stepOffset, float dt, const Pose& pose, const V
         const float phi = kTwoPi * u1;
         const float f = std::sqrt(u2); // uniform over the disc
         const float theta = coneAngle * kDeg2Rad * f;
-        const float c = Cos(phi), s = Sin(phi);
+        float s, c, st, ct;
+        SinCos(phi, s, c);
+        SinCos(theta, st, ct);
         p = Vec3(c, s, 0) * (radius * f);
-        d = Vec3(Sin(theta) * c, Sin(theta) * s, Cos(theta));
+        d = Vec3(st * c, st * s, ct);
     } else {
         const float z = 2 * u1 - 1;
         const float phi = kTwoPi * u2;
         const float rxy = std::sqrt(std::max(0.0f, 1 - z * z));
-        d = Vec3(rxy * Cos(phi), rxy * Sin(phi), z);
+        float s, c;
+        SinCos(phi, s, c);
+        d = Vec3(rxy * c, rxy * s, z);
         p = d * (radius * Cbrt(u3));
     }
     Vec3 v = d * (startSpeed * startSpeedMultiplier_);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -112,6 +113,29 @@ TEST(FloatFunctions, SpecialValuesAreTheCLibrarys) {
                           Atan2(nan, 1.0f), Log2(-1.0f), Exp2(nan), Cbrt(nan)};
     for (float v : nans)
         EXPECT_TRUE(std::isnan(v));
+}
+
+// SinCos is Sin and Cos worked out together: the very same bits, tiny angles and special values
+// included.
+TEST(FloatFunctions, SinCosGivesExactlySinAndCos) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> angle(-1000.0f, 1000.0f);
+    std::vector<float> xs = {0.0f, -0.0f, 1e-20f, -3e-5f, 0.5f, 3.14159265f,
+                             std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    for (int i = 0; i < 20000; ++i)
+        xs.push_back(angle(rng));
+    for (float x : xs) {
+        float s, c;
+        SinCos(x, s, c);
+        const float sin = Sin(x), cos = Cos(x);
+        if (std::isnan(sin)) {
+            EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << x;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&s, &sin, sizeof s), 0) << x;
+        EXPECT_EQ(std::memcmp(&c, &cos, sizeof c), 0) << x;
+    }
 }
 
 TEST(FloatFunctions, RotationsAndProjectionMatchGlm) {
