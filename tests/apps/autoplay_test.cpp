@@ -40,12 +40,7 @@ using testing_support::RunGameCommand;
 using testing_support::RunGameHeadless;
 using testing_support::StateHashOf;
 
-/// `text` with the header line "# key ..." replaced by "# key value".
-std::string WithHeader(const std::string& text, const std::string& key, const std::string& value) {
-    const std::regex line("# " + key + " [^\n]*");
-    return std::regex_replace(text, line, "# " + key + " " + value,
-                              std::regex_constants::format_first_only);
-}
+using testing_support::WithHeader;
 
 class Autoplay : public ::testing::Test {
 protected:

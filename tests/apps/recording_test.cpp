@@ -3,6 +3,7 @@
 
 #include "apps/support/recording.h"
 #include "apps/support/scratch_directory.h"
+#include "support/game_run.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadWholeFile;
 
 RecordingInfo Sample() {
     RecordingInfo info;
@@ -214,7 +210,7 @@ TEST_F(AssetsDigestTest, OnlyWhatTheGameCanLoadIsRead) {
 TEST(SaveRecording, ASessionIsKeptWhenItsFileCannotBeWritten) {
     testing_support::TempDir dir;
     ASSERT_TRUE(SaveRecording(dir / "r.txt", "# navalbattle recording\n"));
-    EXPECT_EQ(ReadFile(dir / "r.txt"), "# navalbattle recording\n");
+    EXPECT_EQ(ReadWholeFile(dir / "r.txt"), "# navalbattle recording\n");
 
     // The folder went away during the session: the text goes to the temporary folder.
     const char* previous = std::getenv("TMPDIR");
@@ -233,7 +229,7 @@ TEST(SaveRecording, ASessionIsKeptWhenItsFileCannotBeWritten) {
     ASSERT_NE(at, std::string::npos) << line;
     const std::string spare = line.substr(at + 9, line.find(" instead") - at - 9);
     EXPECT_EQ(fs::path(spare).parent_path(), dir.path());
-    EXPECT_EQ(ReadFile(spare), "the session\n");
+    EXPECT_EQ(ReadWholeFile(spare), "the session\n");
 }
 
 class ScratchTest : public ::testing::Test {

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +39,7 @@ using testing_support::ReadWholeFile;
 using testing_support::RunGameCommand;
 using testing_support::RunGameHeadless;
 using testing_support::StateHashOf;
+using testing_support::WithHeader;
 
 class SharedFilesTest : public InProcessGameTest {};
 
@@ -123,7 +123,7 @@ TEST_F(SharedFilesTest, EverySettingThatChangesTheOutcomeReplaysToTheSessionsHas
 
     // Another game version: played with a warning naming both versions.
     std::string text = ReadWholeFile(recording);
-    text = std::regex_replace(text, std::regex("# version [^\n]*"), "# version 0.0.1-old");
+    text = WithHeader(text, "version", "0.0.1-old");
     std::ofstream(dir / "old.txt") << text;
     const GameRun old = RunGameCommand(dir.path(), {"--replay", (dir / "old.txt").string()});
     EXPECT_EQ(old.exitCode, 0) << old.log;
@@ -169,7 +169,7 @@ TEST_F(SharedFilesTest, AReplaysScratchFolderGoesAwayAtTheEndAndOnAnInterrupt) {
               0);
     // A replay long enough to be interrupted.
     std::string text = ReadWholeFile(recording);
-    text = std::regex_replace(text, std::regex("# frames 60"), "# frames 100000000");
+    text = WithHeader(text, "frames", "100000000");
     std::ofstream(dir / "long.txt") << text;
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);

@@ -51,6 +51,12 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
     return ReadFile(file);
 }
 
+std::string WithHeader(const std::string& text, const std::string& key, const std::string& value) {
+    const std::regex line("# " + key + " [^\n]*");
+    return std::regex_replace(text, line, "# " + key + " " + value,
+                              std::regex_constants::format_first_only);
+}
+
 int GameRun::Count(const std::string& text) const {
     int n = 0;
     std::istringstream lines(log);

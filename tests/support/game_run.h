@@ -23,6 +23,9 @@ std::string StateHashOf(const GameRun& run);
 /// The whole contents of `file` (empty when it cannot be read).
 std::string ReadWholeFile(const std::filesystem::path& file);
 
+/// `text` (a recording) with its first header line "# key ..." replaced by "# key value".
+std::string WithHeader(const std::string& text, const std::string& key, const std::string& value);
+
 /// Runs the built game with `--headless --log <dir>/<logName>` followed by `args` and waits for
 /// it to end. `dir` must exist; the log file is replaced.
 GameRun RunGameHeadless(const std::filesystem::path& dir, const std::vector<std::string>& args,
