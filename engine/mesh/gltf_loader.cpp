@@ -370,63 +370,58 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
                 if (!std::isfinite(Component(a, i, k))) return false;
         return true;
     };
+    // An attribute as the primitive names it: absent, or read, of the shape `fits` accepts and
+    // holding nothing but finite numbers.
+    auto attribute = [&](const char* name, auto fits,
+                         const char* shape) -> Result<std::optional<Accessor>> {
+        const auto index = accessorOf(name);
+        if (!index) return index.error();
+        if (!index.value()) return std::optional<Accessor>();
+        auto a = ReadAccessor(r, *index.value());
+        if (!a) return a.error();
+        const std::string at = path + ".attributes." + name;
+        if (!fits(a.value())) return r.Error(at, shape);
+        if (!allFinite(a.value())) return r.Error(at, "holds a value that is not a finite number");
+        return std::optional<Accessor>(a.value());
+    };
+    auto floatsOrNormalized = [](const Accessor& a) {
+        const int type = a.componentType;
+        return type == 5126 || ((type == 5121 || type == 5123) && a.normalized);
+    };
+    // The positions first: every other attribute has one element per position.
     const auto positionIndex = accessorOf("POSITION");
     if (!positionIndex) return positionIndex.error();
     if (!positionIndex.value()) return r.Error(path + ".attributes.POSITION", "is required");
-    auto positions = ReadAccessor(r, *positionIndex.value());
+    const auto positions = attribute(
+        "POSITION", [](const Accessor& a) { return a.components == 3 && a.componentType == 5126; },
+        "must be VEC3 of floats");
     if (!positions) return positions.error();
-    const Accessor& pos = positions.value();
-    if (pos.components != 3 || pos.componentType != 5126)
-        return r.Error(path + ".attributes.POSITION", "must be VEC3 of floats");
-    if (!allFinite(pos))
-        return r.Error(path + ".attributes.POSITION", "holds a value that is not a finite number");
+    const Accessor& pos = *positions.value();
 
-    std::optional<Accessor> normals, uvs, colors;
-    const auto normalIndex = accessorOf("NORMAL");
-    if (!normalIndex) return normalIndex.error();
-    if (normalIndex.value()) {
-        auto a = ReadAccessor(r, *normalIndex.value());
-        if (!a) return a.error();
-        if (a.value().components != 3 || a.value().componentType != 5126 ||
-            a.value().count != pos.count)
-            return r.Error(path + ".attributes.NORMAL", "must be VEC3 of floats, one per position");
-        if (!allFinite(a.value()))
-            return r.Error(path + ".attributes.NORMAL",
-                           "holds a value that is not a finite number");
-        normals = a.value();
-    }
-    const auto uvIndex = accessorOf("TEXCOORD_0");
-    if (!uvIndex) return uvIndex.error();
-    if (uvIndex.value()) {
-        auto a = ReadAccessor(r, *uvIndex.value());
-        if (!a) return a.error();
-        const int type = a.value().componentType;
-        if (a.value().components != 2 || a.value().count != pos.count ||
-            !(type == 5126 || ((type == 5121 || type == 5123) && a.value().normalized)))
-            return r.Error(path + ".attributes.TEXCOORD_0",
-                           "must be VEC2 of floats or normalized integers, one per position");
-        if (!allFinite(a.value()))
-            return r.Error(path + ".attributes.TEXCOORD_0",
-                           "holds a value that is not a finite number");
-        uvs = a.value();
-    }
-    const auto colorIndex = accessorOf("COLOR_0");
-    if (!colorIndex) return colorIndex.error();
-    if (colorIndex.value()) {
-        auto a = ReadAccessor(r, *colorIndex.value());
-        if (!a) return a.error();
-        const int type = a.value().componentType;
-        if ((a.value().components != 3 && a.value().components != 4) ||
-            a.value().count != pos.count ||
-            !(type == 5126 || ((type == 5121 || type == 5123) && a.value().normalized)))
-            return r.Error(path + ".attributes.COLOR_0",
-                           "must be VEC3 or VEC4 of floats or normalized integers, one per "
-                           "position");
-        if (!allFinite(a.value()))
-            return r.Error(path + ".attributes.COLOR_0",
-                           "holds a value that is not a finite number");
-        colors = a.value();
-    }
+    const auto normalsRead = attribute(
+        "NORMAL",
+        [&](const Accessor& a) {
+            return a.components == 3 && a.componentType == 5126 && a.count == pos.count;
+        },
+        "must be VEC3 of floats, one per position");
+    if (!normalsRead) return normalsRead.error();
+    const auto uvsRead = attribute(
+        "TEXCOORD_0",
+        [&](const Accessor& a) {
+            return a.components == 2 && a.count == pos.count && floatsOrNormalized(a);
+        },
+        "must be VEC2 of floats or normalized integers, one per position");
+    if (!uvsRead) return uvsRead.error();
+    const auto colorsRead = attribute(
+        "COLOR_0",
+        [&](const Accessor& a) {
+            return (a.components == 3 || a.components == 4) && a.count == pos.count &&
+                   floatsOrNormalized(a);
+        },
+        "must be VEC3 or VEC4 of floats or normalized integers, one per position");
+    if (!colorsRead) return colorsRead.error();
+    const std::optional<Accessor>&normals = normalsRead.value(), &uvs = uvsRead.value(),
+          &colors = colorsRead.value();
     auto paint = MaterialColor(r, primitive, path);
     if (!paint) return paint.error();
 
@@ -503,18 +498,17 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
 }
 
 Result<glm::mat4> LocalTransform(const Reader& r, const Json& node, const std::string& path) {
-    const auto numbers = FiniteFloats;
     if (auto m = node.find("matrix"); m != node.end()) {
         float v[16];
-        if (!numbers(*m, 16, v)) return r.Error(path + ".matrix", "must be 16 finite numbers");
+        if (!FiniteFloats(*m, 16, v)) return r.Error(path + ".matrix", "must be 16 finite numbers");
         return glm::make_mat4(v); // column-major, as glm
     }
     float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
-    if (auto it = node.find("translation"); it != node.end() && !numbers(*it, 3, t))
+    if (auto it = node.find("translation"); it != node.end() && !FiniteFloats(*it, 3, t))
         return r.Error(path + ".translation", "must be 3 finite numbers");
-    if (auto it = node.find("rotation"); it != node.end() && !numbers(*it, 4, q))
+    if (auto it = node.find("rotation"); it != node.end() && !FiniteFloats(*it, 4, q))
         return r.Error(path + ".rotation", "must be 4 finite numbers (x, y, z, w)");
-    if (auto it = node.find("scale"); it != node.end() && !numbers(*it, 3, s))
+    if (auto it = node.find("scale"); it != node.end() && !FiniteFloats(*it, 3, s))
         return r.Error(path + ".scale", "must be 3 finite numbers");
     glm::quat rotation(q[3], q[0], q[1], q[2]); // glm takes w first
     if (glm::length(rotation) > 0.0f) rotation = glm::normalize(rotation);
