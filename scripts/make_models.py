@@ -349,30 +349,38 @@ def gun_small_turret():
     return m
 
 
+def mirrored(half):
+    """A turret's outline from its right half, rear corner first: the rear edge, the right side
+    forward, then the same points mirrored back down the left side."""
+    (x0, z0), rest = half[0], half[1:]
+    return [(-x0, z0), (x0, z0)] + rest + [(-x, z) for x, z in reversed(rest)]
+
+
+def faceted_turret(name, base, height, top, band, band_x, band_z, band_y, front):
+    # A turret of straight facets narrowing to its top, a coloured band round its rear and sides
+    # at `band_y` (bottom, top), and a dark front plate `front` (centre, size).
+    m = Model(name, **TURRET_FRAME)
+    m.add(STEEL, prism(mirrored(base), 0.0, height, mirrored(top)))
+    m.add(band, prism([(-band_x, band_z[0]), (band_x, band_z[0]), (band_x, band_z[1]),
+                       (-band_x, band_z[1])], *band_y))
+    m.add(STEEL_DARK, box(*front))
+    return m
+
+
 def gun_middle_turret():
     # Middle: a bigger, taller turret with a sloped front, a blue band and twin barrels.
-    m = Model("gun_middle_turret", **TURRET_FRAME)
-    m.add(STEEL, prism([(-0.27, -0.3), (0.27, -0.3), (0.3, 0.05), (0.18, 0.28), (-0.18, 0.28),
-                        (-0.3, 0.05)], 0.0, 0.3,
-                       [(-0.22, -0.26), (0.22, -0.26), (0.24, 0.02), (0.14, 0.18), (-0.14, 0.18),
-                        (-0.24, 0.02)]))
-    m.add("#2f6fd1", prism([(-0.305, -0.31), (0.305, -0.31), (0.305, 0.05), (-0.305, 0.05)],
-                           0.1, 0.16))
-    m.add(STEEL_DARK, box((0, 0.2, 0.23), (0.36, 0.14, 0.08)))
+    m = faceted_turret("gun_middle_turret", [(0.27, -0.3), (0.3, 0.05), (0.18, 0.28)], 0.3,
+                       [(0.22, -0.26), (0.24, 0.02), (0.14, 0.18)], "#2f6fd1", 0.305,
+                       (-0.31, 0.05), (0.1, 0.16), ((0, 0.2, 0.23), (0.36, 0.14, 0.08)))
     m.add(STEEL_DARK, cylinder((0.12, 0.34, -0.12), 0.07, 0.08, 8))
     return m
 
 
 def gun_big_turret():
     # Big: a broad armoured turret, gold trim, a rangefinder across its back, three long barrels.
-    m = Model("gun_big_turret", **TURRET_FRAME)
-    m.add(STEEL, prism([(-0.33, -0.34), (0.33, -0.34), (0.36, 0.02), (0.26, 0.3), (-0.26, 0.3),
-                        (-0.36, 0.02)], 0.0, 0.34,
-                       [(-0.28, -0.3), (0.28, -0.3), (0.3, 0.0), (0.2, 0.2), (-0.2, 0.2),
-                        (-0.3, 0.0)]))
-    m.add("#e0b53a", prism([(-0.365, -0.35), (0.365, -0.35), (0.365, 0.03), (-0.365, 0.03)],
-                           0.12, 0.17))
-    m.add(STEEL_DARK, box((0, 0.2, 0.26), (0.5, 0.14, 0.1)))
+    m = faceted_turret("gun_big_turret", [(0.33, -0.34), (0.36, 0.02), (0.26, 0.3)], 0.34,
+                       [(0.28, -0.3), (0.3, 0.0), (0.2, 0.2)], "#e0b53a", 0.365,
+                       (-0.35, 0.03), (0.12, 0.17), ((0, 0.2, 0.26), (0.5, 0.14, 0.1)))
     m.add(STEEL_DARK, box((0, 0.4, -0.18), (0.62, 0.06, 0.07)))
     for x in (-0.31, 0.31):
         m.add(STEEL_DARK, cylinder((x, 0.4, -0.18), 0.05, 0.1, 8))
