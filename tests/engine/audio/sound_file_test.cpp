@@ -35,6 +35,38 @@ std::string Extensible(int subTag, int channels, int rate, int bits) {
            LittleEndian(channels == 1 ? 4 : 3, 4) + LittleEndian(subTag, 2) + guidTail;
 }
 
+using Decoder = Result<SoundData> (*)(std::string_view, const std::string&);
+
+// A file `decode` must refuse, and a phrase its message must hold.
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    std::string says;
+};
+
+void ExpectEachRefused(Decoder decode, const std::string& file,
+                       const std::vector<RefusedCase>& cases) {
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result<SoundData> r = decode(c.bytes, file);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().file, file);
+        EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+    }
+}
+
+// Decodes each of `files` from an allocation of its own, so that a read past its end is caught
+// by the address sanitizer, and hands every result to `check`.
+template <class Check>
+void DecodeEachAlone(Decoder decode, const std::vector<std::string>& files,
+                     const std::string& file, Check check) {
+    for (const std::string& bytes : files) {
+        const std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
+        std::copy(bytes.begin(), bytes.end(), copy.get());
+        check(decode({copy.get(), bytes.size()}, file));
+    }
+}
+
 struct GoodCase {
     const char* name;
     std::string bytes;
@@ -116,11 +148,7 @@ TEST(SoundFile, RefusesBrokenAndForeignFilesSayingWhy) {
     // Two minutes and one frame at 8 kHz, 8-bit mono: one frame too long.
     const std::string tooLong = Riff(Chunk("fmt ", FormatBody(1, 1, 8000, 8)) +
                                      Chunk("data", std::string(8000 * 120 + 2, '\x80')));
-    const struct {
-        const char* name;
-        std::string bytes;
-        const char* says;
-    } cases[] = {
+    const std::vector<RefusedCase> cases = {
         {"empty data chunk", Riff(fmt16 + Chunk("data", "")), "holds no samples"},
         {"data shorter than one frame", Riff(fmt16 + Chunk("data", "x")), "holds no samples"},
         {"FLAC renamed", "fLaC\0\0\0\x22" + std::string(40, '\0'), "it is a FLAC file"},
@@ -155,13 +183,7 @@ TEST(SoundFile, RefusesBrokenAndForeignFilesSayingWhy) {
          "not a finite number"},
         {"longer than two minutes", tooLong, "is 120.0 s long, more than the 120 s"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Result<SoundData> r = DecodeWav(c.bytes, "assets/sounds/x.wav");
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().file, "assets/sounds/x.wav");
-        EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
-    }
+    ExpectEachRefused(DecodeWav, "assets/sounds/x.wav", cases);
 }
 
 TEST(SoundFile, EveryCutOfAFileIsReadOrRefusedNeverOverrun) {
@@ -180,20 +202,16 @@ TEST(SoundFile, EveryCutOfAFileIsReadOrRefusedNeverOverrun) {
             files.push_back(changed);
         }
     int decoded = 0;
-    for (const std::string& bytes : files) {
-        // Its own allocation, so a read past the end is caught by the address sanitizer.
-        const std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
-        std::copy(bytes.begin(), bytes.end(), copy.get());
-        Result<SoundData> r = DecodeWav({copy.get(), bytes.size()}, "cut.wav");
+    DecodeEachAlone(DecodeWav, files, "cut.wav", [&](const Result<SoundData>& r) {
         if (!r) {
             EXPECT_EQ(r.error().file, "cut.wav");
-            continue;
+            return;
         }
         ++decoded;
         EXPECT_EQ(r.value().samples.size(), r.value().Frames() * r.value().channels);
         for (float v : r.value().samples)
             EXPECT_TRUE(v >= -1.0f && v <= 1.0f);
-    }
+    });
     EXPECT_GT(decoded, 1); // the whole file and harmless changes still read
 }
 
@@ -257,11 +275,7 @@ TEST(SoundFile, RefusesBrokenAndForeignOggFilesSayingWhy) {
                OggPage(0, 0, 1, 1, "\x03vorbis" + LittleEndian(0, 8) + "\x01") +
                OggPage(kOggLast, frames, 1, 2, "\x05vorbis" + std::string(20, '\x55'));
     };
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::string says;
-    } cases[] = {
+    const std::vector<RefusedCase> cases = {
         {"empty file", "", "is not an Ogg file (it is too short)"},
         {"WAV renamed", Riff(Chunk("fmt ", FormatBody(1, 1, 8000, 16)) + Chunk("data", "ab")),
          "it is a WAV file"},
@@ -288,13 +302,7 @@ TEST(SoundFile, RefusesBrokenAndForeignOggFilesSayingWhy) {
         {"unreadable setup", join(badSetup), "headers the decoder cannot read"},
         {"fewer samples than declared", join(longer), "decodes to"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Result<SoundData> r = DecodeOggVorbis(c.bytes, "assets/sounds/x.ogg");
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().file, "assets/sounds/x.ogg");
-        EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
-    }
+    ExpectEachRefused(DecodeOggVorbis, "assets/sounds/x.ogg", cases);
 }
 
 TEST(SoundFile, EveryCutAndChangeOfAnOggFileIsReadOrRefusedNeverOverrun) {
@@ -316,20 +324,17 @@ TEST(SoundFile, EveryCutAndChangeOfAnOggFileIsReadOrRefusedNeverOverrun) {
             files.push_back(file);
         }
     int decoded = 0;
-    for (const std::string& bytes : files) {
-        const std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
-        std::copy(bytes.begin(), bytes.end(), copy.get());
-        Result<SoundData> r = DecodeOggVorbis({copy.get(), bytes.size()}, "cut.ogg");
+    DecodeEachAlone(DecodeOggVorbis, files, "cut.ogg", [&](const Result<SoundData>& r) {
         if (!r) {
             EXPECT_EQ(r.error().file, "cut.ogg");
             EXPECT_FALSE(r.error().message.empty());
-            continue;
+            return;
         }
         ++decoded;
         EXPECT_EQ(r.value().Frames(), 2000u); // the length the end page gives
         for (float v : r.value().samples)
             EXPECT_TRUE(v >= -1.0f && v <= 1.0f);
-    }
+    });
     EXPECT_GT(decoded, 0); // changes to comments and unused fields still read
 }
 
