@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -54,6 +55,17 @@ struct ComponentType {
         return false;
     }
 };
+
+namespace detail {
+/// The name of the entry whose member is `key` in the table of `c`'s type or a base type's;
+/// stops the program, naming the type and `member`, when there is none.
+std::string_view TypedMethodName(const Component& c, const void* key, const char* member);
+
+/// The argument of a typed call, held as the method's own type.
+template <auto M> MethodArg MakeArg(MethodArgOf<M> arg) {
+    return MethodArg(std::in_place_type<MethodArgOf<M>>, std::move(arg));
+}
+} // namespace detail
 
 class Component {
 public:
@@ -128,6 +140,66 @@ public:
     /// Calls a named method of this component now; asserts that the name exists.
     void CallMethod(std::string_view method, const MethodArg& arg = {});
 
+    // The same calls with the method named by its member pointer:
+    //   CallLater<&Player::SetIsHolding>(delay);   StartRoutine<&Gun::DoShooting>();
+    //   IsCallPending<&Player::ProcessHolding>();  StopRoutine<&Gun::DoShooting>();
+    // The compiler checks the member: it must be a member function of a component type with a
+    // table-able signature, a plain method (void) for delayed calls and a routine for routines,
+    // and an argument, if any, of the method's own type. The member resolves, once per member
+    // and program run, to the name of its entry in the method table (MethodName), and the call
+    // then goes the named way above with that name: the same entry, the same pending calls and
+    // routines, the same order as a call by name, at one lookup by name as before. A member
+    // that is in no table of this component's type stops the program at its first use, naming
+    // the type and the member.
+
+    /// The name of `M`'s entry in this component type's method table (or a base type's).
+    template <auto M>
+    requires detail::ComponentMethod<M> std::string_view MethodName()
+    const {
+        static const std::string_view name =
+            detail::TypedMethodName(*this, &detail::kMethodKey<M>, detail::MemberText<M>());
+        return name;
+    }
+
+    template <auto M>
+    requires detail::PlainMethod<M> && detail::NoArgMethod<M>
+    void CallLater(double delay) { CallLater(MethodName<M>(), delay); }
+    template <auto M>
+    requires detail::PlainMethod<M> && detail::OneArgMethod<M>
+    void CallLater(double delay, detail::MethodArgOf<M> arg) {
+        CallLater(MethodName<M>(), delay, detail::MakeArg<M>(std::move(arg)));
+    }
+    template <auto M>
+    requires detail::PlainMethod<M> && detail::NoArgMethod<M>
+    void CallRepeating(double delay, double period) {
+        CallRepeating(MethodName<M>(), delay, period);
+    }
+    template <auto M>
+    requires detail::PlainMethod<M> && detail::OneArgMethod<M>
+    void CallRepeating(double delay, double period, detail::MethodArgOf<M> arg) {
+        CallRepeating(MethodName<M>(), delay, period, detail::MakeArg<M>(std::move(arg)));
+    }
+    template <auto M>
+    requires detail::PlainMethod<M>
+    bool IsCallPending() const { return IsCallPending(MethodName<M>()); }
+    template <auto M>
+    requires detail::PlainMethod<M>
+    void CancelCalls() { CancelCalls(MethodName<M>()); }
+    template <auto M>
+    requires detail::RoutineMethod<M> && detail::NoArgMethod<M>
+    void StartRoutine() { StartRoutine(MethodName<M>()); }
+    template <auto M>
+    requires detail::RoutineMethod<M> && detail::OneArgMethod<M>
+    void StartRoutine(detail::MethodArgOf<M> arg) {
+        StartRoutine(MethodName<M>(), detail::MakeArg<M>(std::move(arg)));
+    }
+    template <auto M>
+    requires detail::RoutineMethod<M>
+    void StopRoutine() { StopRoutine(MethodName<M>()); }
+    template <auto M>
+    requires detail::RoutineMethod<M>
+    bool IsRoutineRunning() const { return IsRoutineRunning(MethodName<M>()); }
+
     const std::shared_ptr<LifeToken>& Lifetime() const { return token_; }
 
 protected:
@@ -161,8 +233,10 @@ namespace detail {
 /// True for a class that declares its own type record with NB_COMPONENT (a class that only
 /// inherits one, or an interface that is no component, is not).
 template <class T>
-concept OwnComponentType = requires { typename T::ComponentSelf; } &&
-                           std::is_same_v<typename T::ComponentSelf, std::remove_cv_t<T>>;
+concept OwnComponentType = requires {
+    typename T::ComponentSelf;
+}
+&&std::is_same_v<typename T::ComponentSelf, std::remove_cv_t<T>>;
 
 template <class T>
 ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> methods,
@@ -199,7 +273,7 @@ ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> metho
 template <class T> T* ComponentAs(Component* c) {
     if constexpr (detail::OwnComponentType<T>) {
         return c && c->GetType().IsA(std::remove_cv_t<T>::StaticType()) ? static_cast<T*>(c)
-                                                                         : nullptr;
+                                                                        : nullptr;
     } else {
         return dynamic_cast<T*>(c);
     }

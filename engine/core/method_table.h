@@ -12,6 +12,9 @@
 // One macro serves plain methods and routines: the member's return type tells them apart.
 // Supported signatures: void(), void(int), void(float), void(bool), void(std::string),
 // Routine() and Routine(<one of those argument types>).
+//
+// Each entry also carries the identity of its member (`key`), so code can name a method by its
+// member pointer (Component::CallLater<&Player::SetIsHolding>) and reach the same entry.
 
 #include <string>
 #include <string_view>
@@ -35,6 +38,7 @@ const char* ArgKindName(ArgKind kind);
 
 struct MethodEntry {
     std::string_view name;
+    const void* key = nullptr; // the member's identity: &detail::kMethodKey<member pointer>
     ArgKind arg = ArgKind::None;
     void (*call)(Component&, const MethodArg&) = nullptr;       // plain method
     Routine (*routine)(Component&, const MethodArg&) = nullptr; // routine method
@@ -42,7 +46,13 @@ struct MethodEntry {
 };
 
 namespace detail {
-template <class T> struct MemberFn;
+/// One object per member pointer; its address names the member in every translation unit (an
+/// inline variable has one address in the program), without a string.
+template <auto M> inline constexpr char kMethodKey = 0;
+
+// The shape of a member function: its class, return type and argument (void for none). Empty
+// for anything else, so the concepts below refuse it.
+template <class T> struct MemberFn {};
 template <class C, class R> struct MemberFn<R (C::*)()> {
     using Class = C;
     using Ret = R;
@@ -69,6 +79,37 @@ template <class A> constexpr ArgKind KindOf() {
         static_assert(sizeof(A) == 0, "unsupported argument type for a named method");
 }
 
+template <class A>
+concept SupportedArg = std::is_void_v<A> || std::is_same_v<A, bool> || std::is_same_v<A, int> ||
+    std::is_same_v<A, float> || std::is_same_v<A, std::string>;
+
+/// A member function of a component type that a method table can hold.
+template <auto M>
+concept ComponentMethod = requires {
+    typename MemberFn<decltype(M)>::Class;
+}
+&&std::is_base_of_v<Component, typename MemberFn<decltype(M)>::Class>&&
+    SupportedArg<typename MemberFn<decltype(M)>::Arg>;
+/// A plain method (returns void): called now or as a delayed call.
+template <auto M>
+concept PlainMethod = ComponentMethod<M> && std::is_void_v<typename MemberFn<decltype(M)>::Ret>;
+/// A routine method (returns Routine): started and stopped as a routine.
+template <auto M>
+concept RoutineMethod =
+    ComponentMethod<M> && std::is_same_v<typename MemberFn<decltype(M)>::Ret, Routine>;
+/// The argument type of a method (void for none).
+template <auto M> using MethodArgOf = typename MemberFn<decltype(M)>::Arg;
+template <auto M>
+concept NoArgMethod = ComponentMethod<M> && std::is_void_v<MethodArgOf<M>>;
+template <auto M>
+concept OneArgMethod = ComponentMethod<M> && !std::is_void_v<MethodArgOf<M>>;
+
+/// Text naming the member `M` in diagnostics (the compiler's spelling of this function, which
+/// includes the member pointer; see TypedMethodName).
+template <auto M> constexpr const char* MemberText() {
+    return __PRETTY_FUNCTION__;
+}
+
 template <class A> A ArgAs(const MethodArg& arg) {
     if constexpr (std::is_same_v<A, float>) {
         if (auto* i = std::get_if<int>(&arg)) return static_cast<float>(*i);
@@ -83,6 +124,7 @@ template <auto M, class Owner> MethodEntry MakeMethod(std::string_view name) {
     using A = typename F::Arg;
     MethodEntry e;
     e.name = name;
+    e.key = &kMethodKey<M>;
     e.arg = KindOf<A>();
     if constexpr (std::is_same_v<typename F::Ret, Routine>) {
         e.routine = [](Component& c, const MethodArg& a) -> Routine {
