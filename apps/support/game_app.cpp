@@ -171,7 +171,7 @@ public:
         if (stage && stage->isLevelEnded() && !reported_) {
             reported_ = true;
             // The outcome is decided now and announced a moment later: a pending win is a win.
-            const bool won = stage->IsCallPending("WinGameDelayed");
+            const bool won = stage->IsWinPending();
             engine::Log::Info(std::string("Level over: ") + (won ? "won" : "lost") + " at " +
                               Seconds(rt.time().time) + " of play, " +
                               std::to_string(GameManager::currentCheckpoint) + " checkpoint(s)");
@@ -417,7 +417,7 @@ GameRun StartGame(std::vector<std::string> args, std::string program,
         if (o.exitOnLevelEnd) {
             const StageManager* stage = GameManager::stageManager();
             if (levelEndedAt < 0 && stage && stage->isLevelEnded() &&
-                !stage->IsCallPending("WinGameDelayed") && !stage->IsCallPending("FailGameDelayed"))
+                !stage->IsWinPending() && !stage->IsLosePending())
                 levelEndedAt = rt.time().unscaledTime;
             // Long enough for the result to be reported and its panel to come up.
             if (levelEndedAt >= 0 && rt.time().unscaledTime - levelEndedAt >= kAfterLevelEnd) break;
