@@ -87,12 +87,12 @@ std::string_view MemberPointerText(std::string_view text) {
 } // namespace
 
 namespace detail {
-std::string_view TypedMethodName(const Component& c, const void* key, const char* member) {
-    for (const ComponentType* t = &c.GetType(); t; t = t->base)
+std::string_view TypedMethodName(const ComponentType& type, const void* key, const char* member) {
+    for (const ComponentType* t = &type; t; t = t->base)
         for (const MethodEntry& m : t->methods)
             if (m.key == key) return m.name;
     const std::string_view text = MemberPointerText(member);
-    std::fprintf(stderr, "%s has no method table entry for %.*s\n", c.GetType().name.c_str(),
+    std::fprintf(stderr, "%s has no method table entry for %.*s\n", type.name.c_str(),
                  static_cast<int>(text.size()), text.data());
     NB_ASSERT(false, "member not in the method table");
     return {};

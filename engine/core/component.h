@@ -57,9 +57,17 @@ struct ComponentType {
 };
 
 namespace detail {
-/// The name of the entry whose member is `key` in the table of `c`'s type or a base type's;
+/// The name of the entry whose member is `key` in the table of `type` or of a base type;
 /// stops the program, naming the type and `member`, when there is none.
-std::string_view TypedMethodName(const Component& c, const void* key, const char* member);
+std::string_view TypedMethodName(const ComponentType& type, const void* key, const char* member);
+
+/// The table name of the member `M`, looked up during static initialisation, before `main`,
+/// in every program that makes a call by this member (which also makes the call a plain read).
+/// Nothing may call by member pointer from a static initialiser.
+template <auto M> struct TypedMethod {
+    static inline const std::string_view name = TypedMethodName(
+        MemberFn<decltype(M)>::Class::StaticType(), &kMethodKey<M>, MemberText<M>());
+};
 
 /// The argument of a typed call, held as the method's own type.
 template <auto M> MethodArg MakeArg(MethodArgOf<M> arg) {
@@ -143,62 +151,45 @@ public:
     // The same calls with the method named by its member pointer:
     //   CallLater<&Player::SetIsHolding>(delay);   StartRoutine<&Gun::DoShooting>();
     //   IsCallPending<&Player::ProcessHolding>();  StopRoutine<&Gun::DoShooting>();
-    // The compiler checks the member: it must be a member function of a component type with a
-    // table-able signature, a plain method (void) for delayed calls and a routine for routines,
-    // and an argument, if any, of the method's own type. The member resolves, once per member
-    // and program run, to the name of its entry in the method table (MethodName), and the call
-    // then goes the named way above with that name: the same entry, the same pending calls and
-    // routines, the same order as a call by name, at one lookup by name as before. A member
-    // that is in no table of this component's type stops the program at its first use, naming
-    // the type and the member.
+    // The compiler checks the member: a member function of a component type with a signature a
+    // table can hold, a plain method (void) for calls and a routine for routines, and the
+    // argument, if the method takes one, of the method's own type. Each member used this way
+    // is looked up once, at program start, in the table of the class that declares it (or of a
+    // base class); one that is in no table stops the program then, naming the class and the
+    // member (the tables live in the types' .cpp files, out of the compiler's sight at most
+    // calls). The call then goes the named way above with that entry's name: the same entry,
+    // the same pending calls and routines, the same order as a call by name, at the same cost.
 
-    /// The name of `M`'s entry in this component type's method table (or a base type's).
-    template <auto M>
-    requires detail::ComponentMethod<M> std::string_view MethodName()
-    const {
-        static const std::string_view name =
-            detail::TypedMethodName(*this, &detail::kMethodKey<M>, detail::MemberText<M>());
-        return name;
+    /// The name of `M`'s entry in its class's method table.
+    template <detail::TableMethod auto M> static std::string_view MethodName() {
+        return detail::TypedMethod<M>::name;
     }
 
-    template <auto M>
-    requires detail::PlainMethod<M> && detail::NoArgMethod<M>
-    void CallLater(double delay) { CallLater(MethodName<M>(), delay); }
-    template <auto M>
-    requires detail::PlainMethod<M> && detail::OneArgMethod<M>
-    void CallLater(double delay, detail::MethodArgOf<M> arg) {
+    template <detail::PlainNoArg auto M> void CallLater(double delay) {
+        CallLater(MethodName<M>(), delay);
+    }
+    template <detail::PlainOneArg auto M> void CallLater(double delay, detail::MethodArgOf<M> arg) {
         CallLater(MethodName<M>(), delay, detail::MakeArg<M>(std::move(arg)));
     }
-    template <auto M>
-    requires detail::PlainMethod<M> && detail::NoArgMethod<M>
-    void CallRepeating(double delay, double period) {
+    template <detail::PlainNoArg auto M> void CallRepeating(double delay, double period) {
         CallRepeating(MethodName<M>(), delay, period);
     }
-    template <auto M>
-    requires detail::PlainMethod<M> && detail::OneArgMethod<M>
+    template <detail::PlainOneArg auto M>
     void CallRepeating(double delay, double period, detail::MethodArgOf<M> arg) {
         CallRepeating(MethodName<M>(), delay, period, detail::MakeArg<M>(std::move(arg)));
     }
-    template <auto M>
-    requires detail::PlainMethod<M>
-    bool IsCallPending() const { return IsCallPending(MethodName<M>()); }
-    template <auto M>
-    requires detail::PlainMethod<M>
-    void CancelCalls() { CancelCalls(MethodName<M>()); }
-    template <auto M>
-    requires detail::RoutineMethod<M> && detail::NoArgMethod<M>
-    void StartRoutine() { StartRoutine(MethodName<M>()); }
-    template <auto M>
-    requires detail::RoutineMethod<M> && detail::OneArgMethod<M>
-    void StartRoutine(detail::MethodArgOf<M> arg) {
+    template <detail::PlainMethod auto M> bool IsCallPending() const {
+        return IsCallPending(MethodName<M>());
+    }
+    template <detail::PlainMethod auto M> void CancelCalls() { CancelCalls(MethodName<M>()); }
+    template <detail::RoutineNoArg auto M> void StartRoutine() { StartRoutine(MethodName<M>()); }
+    template <detail::RoutineOneArg auto M> void StartRoutine(detail::MethodArgOf<M> arg) {
         StartRoutine(MethodName<M>(), detail::MakeArg<M>(std::move(arg)));
     }
-    template <auto M>
-    requires detail::RoutineMethod<M>
-    void StopRoutine() { StopRoutine(MethodName<M>()); }
-    template <auto M>
-    requires detail::RoutineMethod<M>
-    bool IsRoutineRunning() const { return IsRoutineRunning(MethodName<M>()); }
+    template <detail::RoutineMethod auto M> void StopRoutine() { StopRoutine(MethodName<M>()); }
+    template <detail::RoutineMethod auto M> bool IsRoutineRunning() const {
+        return IsRoutineRunning(MethodName<M>());
+    }
 
     const std::shared_ptr<LifeToken>& Lifetime() const { return token_; }
 

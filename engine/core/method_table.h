@@ -80,29 +80,43 @@ template <class A> constexpr ArgKind KindOf() {
 }
 
 template <class A>
-concept SupportedArg = std::is_void_v<A> || std::is_same_v<A, bool> || std::is_same_v<A, int> ||
+inline constexpr bool kSupportedArg =
+    std::is_void_v<A> || std::is_same_v<A, bool> || std::is_same_v<A, int> ||
     std::is_same_v<A, float> || std::is_same_v<A, std::string>;
 
-/// A member function of a component type that a method table can hold.
-template <auto M>
-concept ComponentMethod = requires {
-    typename MemberFn<decltype(M)>::Class;
+/// True for a pointer to a member function that a method table can hold: of a component type,
+/// returning void or Routine, with no argument or one of a supported type.
+template <class F> constexpr bool IsTableMethod() {
+    if constexpr (requires { typename MemberFn<F>::Class; }) {
+        using Fn = MemberFn<F>;
+        return std::is_base_of_v<Component, typename Fn::Class> &&
+               kSupportedArg<typename Fn::Arg> &&
+               (std::is_void_v<typename Fn::Ret> || std::is_same_v<typename Fn::Ret, Routine>);
+    } else {
+        return false;
+    }
 }
-&&std::is_base_of_v<Component, typename MemberFn<decltype(M)>::Class>&&
-    SupportedArg<typename MemberFn<decltype(M)>::Arg>;
+
+// Constraints of the calls by member pointer (Component::CallLater<&T::M> and the rest), on
+// the member pointer's type.
+template <class F>
+concept TableMethod = IsTableMethod<F>();
 /// A plain method (returns void): called now or as a delayed call.
-template <auto M>
-concept PlainMethod = ComponentMethod<M> && std::is_void_v<typename MemberFn<decltype(M)>::Ret>;
+template <class F>
+concept PlainMethod = TableMethod<F> && std::is_void_v<typename MemberFn<F>::Ret>;
 /// A routine method (returns Routine): started and stopped as a routine.
-template <auto M>
-concept RoutineMethod =
-    ComponentMethod<M> && std::is_same_v<typename MemberFn<decltype(M)>::Ret, Routine>;
+template <class F>
+concept RoutineMethod = TableMethod<F> && std::is_same_v<typename MemberFn<F>::Ret, Routine>;
+template <class F>
+concept PlainNoArg = PlainMethod<F> && std::is_void_v<typename MemberFn<F>::Arg>;
+template <class F>
+concept PlainOneArg = PlainMethod<F> && !std::is_void_v<typename MemberFn<F>::Arg>;
+template <class F>
+concept RoutineNoArg = RoutineMethod<F> && std::is_void_v<typename MemberFn<F>::Arg>;
+template <class F>
+concept RoutineOneArg = RoutineMethod<F> && !std::is_void_v<typename MemberFn<F>::Arg>;
 /// The argument type of a method (void for none).
 template <auto M> using MethodArgOf = typename MemberFn<decltype(M)>::Arg;
-template <auto M>
-concept NoArgMethod = ComponentMethod<M> && std::is_void_v<MethodArgOf<M>>;
-template <auto M>
-concept OneArgMethod = ComponentMethod<M> && !std::is_void_v<MethodArgOf<M>>;
 
 /// Text naming the member `M` in diagnostics (the compiler's spelling of this function, which
 /// includes the member pointer; see TypedMethodName).

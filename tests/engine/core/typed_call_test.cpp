@@ -33,8 +33,8 @@ struct NotAComponent {
     void Ping() {}
 };
 
-// What the compiler accepts. Whether a member is in its type's table is known only to the .cpp
-// that defines the table, so that is checked at the first call (see the death test below).
+// What the compiler accepts. Whether a member is in its class's table is known only to the .cpp
+// that defines the table, so that is checked at program start (see the death test below).
 template <auto M>
 concept CanCallLater = requires(Probe& p) {
     p.CallLater<M>(1.0);
@@ -143,12 +143,19 @@ TEST_F(TypedCalls, MemberOfABaseReachesTheEntryTheNameReaches) {
     EXPECT_EQ(JournalText(), "loud loud quiet");
 }
 
-TEST(TypedCallDeathTest, MemberOutsideTheTableIsLoudAtTheFirstCall) {
-    Runtime rt;
-    Quiet& q = rt.scene().CreateObject("o").AddComponent<Quiet>();
-    EXPECT_DEATH(q.CallLater<&Quiet::Unlisted>(1), "Quiet has no method table entry for "
-                                                   "&.*Quiet::Unlisted.*member not in the method "
-                                                   "table");
+// A call by a member that is in no table stops the program during static initialisation, so
+// this binary cannot hold one; the lookup it runs is tested directly.
+TEST(TypedCallDeathTest, MemberOutsideTheTableIsLoud) {
+    constexpr auto kUnlisted = &Quiet::Unlisted;
+    EXPECT_EQ(engine::detail::TypedMethodName(Loud::StaticType(),
+                                              &detail::kMethodKey<&Quiet::Shout>, "Shout"),
+              "Shout")
+        << "found in a base type's table";
+    EXPECT_DEATH(engine::detail::TypedMethodName(Quiet::StaticType(),
+                                                 &detail::kMethodKey<kUnlisted>,
+                                                 detail::MemberText<kUnlisted>()),
+                 "Quiet has no method table entry for &.*Quiet::Unlisted\n.*member not in the "
+                 "method table");
 }
 
 } // namespace
