@@ -29,7 +29,7 @@
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
 #include "engine/io/log.h"
-#include "engine/render/window_module.h"
+#include "engine/platform/window_module.h"
 
 // The page's functions (web/library_page.js).
 extern "C" {
