@@ -1,4 +1,4 @@
-#include "apps/demo/demo_options.h"
+#include "demo_options.h"
 
 #include <gtest/gtest.h>
 
