@@ -130,11 +130,7 @@ LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOpt
     o.level = info.value().level;
     o.frames = info.value().frames;
     o.seconds.reset();
-    o.adsFill = info.value().adsFill;
-    o.adsLatency = info.value().adsLatency;
-    o.adsFail = info.value().adsFail;
-    o.adsEarlyClose = info.value().adsEarlyClose;
-    o.adsClick = info.value().adsClick;
+    o.ads = info.value().ads;
     preferences = info.value().preferences;
     return std::move(events).value();
 }
@@ -398,11 +394,7 @@ GameRun StartGame(std::vector<std::string> args, std::string program,
     recording.screenWidth = static_cast<int>(screen.x);
     recording.screenHeight = static_cast<int>(screen.y);
     recording.level = static_cast<uint64_t>(GameManager::currentLevel) + 1;
-    recording.adsFill = o.adsFill;
-    recording.adsLatency = o.adsLatency;
-    recording.adsFail = o.adsFail;
-    recording.adsEarlyClose = o.adsEarlyClose;
-    recording.adsClick = o.adsClick;
+    recording.ads = o.ads;
     recording.preferences = startPreferences;
     if (!o.recordFile.empty()) recording.assetsDigest = AssetsDigest(assets);
 
