@@ -7,7 +7,7 @@
 //  - an accepted list never asks for more runs than one report plays.
 
 #include "apps/support/balance_command.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "engine/io/json_out.h"
 #include "engine/io/log.h"
 #include "engine/io/type_registry.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 #include "game/registration/game_registration.h"
 #include "game/level/level_format.h"
 

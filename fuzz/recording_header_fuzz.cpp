@@ -7,7 +7,7 @@
 
 #include "apps/support/game_options.h"
 #include "apps/support/recording.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,8 +4,8 @@ reach itself through a chain of includes (a cycle makes the order of declaration
 which file a reader opens first).
 
 Includes in quotes are resolved the way the build resolves them: beside the including file
-first, then in every module's public include/ folder, then from the repository root (the
-top-level folders that have no include/ folder yet). System includes (<...>) are not followed.
+first, then in every module's public include/ folder, then in tests/ (the tests' support
+headers). System includes (<...>) are not followed.
 Prints each cycle and exits 1 if there is one; prints a one-line summary and exits 0 if not.
 """
 import os
@@ -32,7 +32,7 @@ def include_roots(files):
         rel = os.path.relpath(f, ROOT)
         if "/include/" in rel:
             roots.add(os.path.join(ROOT, rel.split("/include/", 1)[0], "include"))
-    return sorted(roots) + [ROOT, os.path.join(ROOT, "tests")]
+    return sorted(roots) + [os.path.join(ROOT, "tests")]
 
 
 def resolve(name, including, roots):
