@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/asset_database.h"
@@ -18,13 +18,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_node.h"
 #include "engine/ui/text_label.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 #include "game/ui/base_feedback.h"
 #include "game/ui/checkpoint_progress.h"
 #include "game/ui/lane_marker.h"
