@@ -79,7 +79,6 @@ struct Battle {
     BenchEnemy* far = nullptr;
 
     Battle() {
-        GameManager::ResetStaticsForTests();
         GameObject& holder = rt.scene().CreateObject("TestLevels");
         rt.scene().CreateObject("Level", &holder.transform()).AddComponent<Level>();
         auto* manager = new GameManager();
@@ -107,7 +106,6 @@ struct Battle {
         Units(50);
         rt.Run(120); // past the aiming turn: the guns fire
     }
-    ~Battle() { GameManager::ResetStaticsForTests(); }
 
     BenchEnemy& Enemy(GunPlacement lane, const Vec3& at, bool registered = true) {
         GameObject& o = rt.scene().CreateObject("Enemy");

@@ -96,7 +96,6 @@ struct LevelFrame {
 
     explicit LevelFrame(GunType playerGunSize) {
         RegisterGameTypes();
-        GameManager::ResetStaticsForTests();
         auto shipped = Must(assets.LoadAsset<GameConfig>("_GameConfig.json"), "configuration");
         config = std::make_shared<GameConfig>(*shipped);
         config->shotDistance = kShotDistance;
@@ -128,7 +127,6 @@ struct LevelFrame {
         for (const PlayerGun* gun : playerGuns)
             if (!gun->isShoting()) Fail("a player gun is not firing after the warm-up");
     }
-    ~LevelFrame() { GameManager::ResetStaticsForTests(); }
 
     // Test mode of the game manager: an empty level under the holder, so that no spawner runs
     // its waves; the ships are placed below the way the spawner places them.

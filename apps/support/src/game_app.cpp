@@ -61,8 +61,6 @@ public:
     ~RunScope() {
         std::signal(SIGINT, previousInt_);
         std::signal(SIGTERM, previousTerm_);
-        GameManager::SetPreferenceStore(nullptr);
-        Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(nullptr);
         if (redirectedLog_) engine::Log::SetSink({});
     }
     void LogRedirected() { redirectedLog_ = true; }
@@ -324,11 +322,6 @@ GameRun StartGame(std::vector<std::string> args, std::string program,
     if (!o.recordFile.empty() && !o.dt) o.dt = 1.0 / 60.0;
     if (!o.recordFile.empty() && !o.seed) o.seed = engine::Random::kDefaultSeed;
 
-    if (o.seed) {
-        engine::App().Seed(*o.seed);
-        sdk::ads::AdSdk::Instance().SetSeed(*o.seed);
-    }
-
     // One preference store for the process, shared by the counters and the analytics reporter.
     const std::filesystem::path dataDir = engine::PreferenceStore::DataDirectory(o.dataDir);
     engine::PreferenceStore store(dataDir / engine::PreferenceStore::kFileName);
@@ -338,9 +331,6 @@ GameRun StartGame(std::vector<std::string> args, std::string program,
     }
     if (replayPreferences) RestoreRecordedPreferences(store, *replayPreferences);
     const auto startPreferences = RecordedPreferences(store);
-    GameManager::SetPreferenceStore(&store);
-    Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(&store);
-    sdk::analytics::AnalyticsSdk::Instance().SetDataDirectory(dataDir);
 
     RegisterGameTypes();
     engine::AssetDatabase database(assets);
@@ -371,10 +361,19 @@ GameRun StartGame(std::vector<std::string> args, std::string program,
         headless->SetScript(std::move(script));
         platform = std::move(headless);
     }
-    auto driver = std::make_unique<InputDriver>(std::move(platform), o.autoplay);
+    auto driver = std::make_unique<InputDriver>(std::move(platform), o.autoplay,
+                                                o.seed.value_or(engine::Random::kDefaultSeed));
     InputDriver& input = *driver;
 
+    // The run's state (the game's statics, the SDKs, the app services) lives in the runtime.
     engine::Runtime rt(std::move(driver));
+    if (o.seed) {
+        engine::App().Seed(*o.seed);
+        sdk::ads::AdSdk::Instance().SetSeed(*o.seed);
+    }
+    GameManager::SetPreferenceStore(&store);
+    Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(&store);
+    sdk::analytics::AnalyticsSdk::Instance().SetDataDirectory(dataDir);
     AdsRun ads(o, rt);
     SoundSwitch sound(rt, o.mute);
     // In the window the built-in player's touches show as a ring.

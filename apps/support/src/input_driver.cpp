@@ -5,13 +5,13 @@
 namespace app {
 
 InputDriver::InputDriver(std::unique_ptr<engine::Platform> inner,
-                         std::optional<AutoplaySetting> autoplay)
+                         std::optional<AutoplaySetting> autoplay, uint64_t gameSeed)
     : inner_(std::move(inner)) {
-    // The player's own sequence starts from the value the game's seeded sequence would give
-    // next, read from a copy: a seed decides the player's imperfections, and the game's own
-    // draws stay exactly those of a run without the player, which is what a replay runs.
+    // The player's own sequence starts from the value the game's seeded sequence gives first,
+    // read from a copy: a seed decides the player's imperfections, and the game's own draws stay
+    // exactly those of a run without the player, which is what a replay runs.
     if (autoplay) {
-        engine::Random game = engine::App().Rng();
+        engine::Random game(gameSeed);
         autoplayer_ = std::make_unique<Autoplayer>(*autoplay, game.Next());
     }
 }

@@ -6,12 +6,12 @@
 
 namespace engine {
 
-Runtime* Runtime::current_ = nullptr;
+constinit thread_local Runtime* Runtime::current_ = nullptr;
 
 Runtime::Runtime(std::unique_ptr<Platform> platform)
     : platform_(platform ? std::move(platform) : std::make_unique<HeadlessPlatform>()),
       wallClock_(std::make_unique<SystemWallClock>()), scene_(std::make_unique<Scene>(*this)) {
-    NB_ASSERT(current_ == nullptr, "only one runtime may exist at a time");
+    NB_ASSERT(current_ == nullptr, "only one runtime may exist at a time on a thread");
     current_ = this;
     onLoadError = [](const std::string& msg) { std::fprintf(stderr, "%s\n", msg.c_str()); };
 }
@@ -21,7 +21,12 @@ Runtime::~Runtime() {
     routines_.Clear();
     calls_.Clear();
     scene_.reset();
+    // Services go last, newest first: a later one may build on an earlier one. Each one's slot
+    // is emptied before it is destroyed, so what it finds there meanwhile is null.
+    for (std::size_t i = services_.size(); i-- > 0;)
+        services_[i].reset();
     services_.clear();
+    serviceIndex_.clear();
     current_ = nullptr;
 }
 
@@ -69,7 +74,6 @@ bool Runtime::LoadSceneNow(const std::string& name, std::string* errorOut) {
 }
 
 void Runtime::Step() {
-    current_ = this;
     double dt = platform_->Clock().NextDelta();
     time_.timeScale = pendingTimeScale_;
     time_.unscaledDeltaTime = static_cast<float>(dt);

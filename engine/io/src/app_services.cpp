@@ -1,6 +1,7 @@
 #include "engine/io/app_services.h"
 
 #include "engine/core/assert.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 namespace {
@@ -76,9 +77,15 @@ void AppServices::NotifyExit() {
     exitCallbacks_.clear();
 }
 
+namespace {
+// The run's application services, held by the running runtime.
+struct RunAppServices final : RuntimeService {
+    AppServices services;
+};
+} // namespace
+
 AppServices& App() {
-    static AppServices services;
-    return services;
+    return Runtime::RunService<RunAppServices>().services;
 }
 
 } // namespace engine

@@ -27,8 +27,10 @@ NB_FIELDS(Ads, NB_FIELD(settings), NB_STATE_AS(retryAttempt_, "retryAttempt"),
 namespace Quelbo::Analytics {
 namespace {
 
-// The instance that survives scene loads.
-engine::Ref<Ads> instance;
+// The run's instance, which survives scene loads.
+struct RunInstance final : engine::RuntimeService {
+    engine::Ref<Ads> instance;
+};
 
 sdk::ads::AdSdk& Sdk() {
     return sdk::ads::AdSdk::Instance();
@@ -44,9 +46,10 @@ Ads::StaticEvent Ads::GetReward;
 Ads::StaticEvent Ads::RewardDismissed;
 
 Ads* Ads::Instance() {
-    if (Ads* stored = instance.Get()) return stored;
     engine::Runtime* runtime = engine::Runtime::Current();
     if (!runtime) return nullptr;
+    engine::Ref<Ads>& instance = runtime->Service<RunInstance>().instance;
+    if (Ads* stored = instance.Get()) return stored;
     Ads* found = runtime->scene().FindComponent<Ads>();
     if (!found) return nullptr;
     instance = found;

@@ -1,5 +1,6 @@
 #include "game/analytics/game_analytics.h"
 
+#include "engine/core/runtime.h"
 #include "engine/io/log.h"
 #include "sdk/analytics/analytics_sdk.h"
 
@@ -24,9 +25,15 @@ ParamValue FlagText(bool value) {
 
 } // namespace
 
+namespace {
+// The run's reporter, held by the running runtime.
+struct RunReporter final : engine::RuntimeService {
+    GameAnalytics reporter;
+};
+} // namespace
+
 GameAnalytics& GameAnalytics::Instance() {
-    static GameAnalytics instance;
-    return instance;
+    return engine::Runtime::RunService<RunReporter>().reporter;
 }
 
 GameAnalytics::GameAnalytics(engine::PreferenceStore* store)

@@ -24,23 +24,6 @@ NB_FIELDS(GameManager, NB_FIELD(gameConfig), NB_FIELD(SpawnLevel), NB_FIELD(test
 
 namespace {
 
-// The surviving game manager and the published references.
-engine::Ref<GameManager> instance;
-engine::Ref<StageManager> publishedStageManager;
-engine::Ref<StageProgressManager> publishedStageProgressManager;
-engine::Ref<Level> publishedLevel;
-engine::Ref<AudioPlayer> publishedAudioPlayer;
-// The configuration is a shared data asset, not a scene object: holding it keeps it alive.
-std::shared_ptr<const GameConfig> publishedConfig;
-
-engine::PreferenceStore& OwnStore() {
-    static engine::PreferenceStore store = engine::PreferenceStore::InMemory();
-    return store;
-}
-engine::PreferenceStore* gameStore = nullptr;
-// Set once the missing configuration has been reported: one line a run, not one per reader.
-bool reportedMissingConfig = false;
-
 // A stored level counter, or `fallback` when there is none. A value of the wrong kind or out of
 // the range the game can show is replaced, with one log line, rather than trusted.
 int32_t ReadCounter(const engine::PreferenceStore& store, const char* key, int32_t fallback) {
@@ -71,35 +54,28 @@ AudioPlayer* FirstChildAudioPlayer(const GameManager& manager) {
 
 } // namespace
 
-int32_t GameManager::currentCheckpoint = 0;
-int32_t GameManager::unitsFromGuns = 0;
-std::array<GunType, 3> GameManager::gunTypes = {GunType::small, GunType::small, GunType::small};
-int32_t GameManager::currentLevel = 0;
-int32_t GameManager::currentLevelCount = 0;
-int32_t GameManager::loopLevels = 0;
-int32_t GameManager::loadLevelIndex = 0;
-
 StageManager* GameManager::stageManager() {
-    return publishedStageManager.Get();
+    return Run().stageManager.Get();
 }
 StageProgressManager* GameManager::stageProgressManager() {
-    return publishedStageProgressManager.Get();
+    return Run().stageProgressManager.Get();
 }
 Level* GameManager::level() {
-    return publishedLevel.Get();
+    return Run().level.Get();
 }
 AudioPlayer* GameManager::audioPlayer() {
-    return publishedAudioPlayer.Get();
+    return Run().audioPlayer.Get();
 }
 const GameConfig* GameManager::GameConfig() {
-    return publishedConfig.get();
+    return Run().config.get();
 }
 
 const GameConfig& GameManager::ConfigFor(const engine::Component& reader) {
-    if (publishedConfig) return *publishedConfig;
+    GameManagerRunState& run = Run();
+    if (run.config) return *run.config;
     static const ::GameConfig stock;
-    if (!reportedMissingConfig) {
-        reportedMissingConfig = true;
+    if (!run.reportedMissingConfig) {
+        run.reportedMissingConfig = true;
         engine::Log::Error("GameConfig: none is published (" + reader.GetType().name + " on \"" +
                            reader.gameObject().name() +
                            "\" asked first); give the scene a GameManager whose gameConfig names "
@@ -124,71 +100,57 @@ void GameManager::SetInitValues() {
 }
 
 void GameManager::SetPreferenceStore(engine::PreferenceStore* store) {
-    gameStore = store;
+    Run().store = store;
 }
 
 engine::PreferenceStore& GameManager::Preferences() {
-    return gameStore ? *gameStore : OwnStore();
+    GameManagerRunState& run = Run();
+    return run.store ? *run.store : run.ownStore;
 }
 
 bool GameManager::HasInstance() {
-    return static_cast<bool>(instance);
-}
-
-void GameManager::ResetStaticsForTests() {
-    instance.Reset();
-    publishedStageManager.Reset();
-    publishedStageProgressManager.Reset();
-    publishedLevel.Reset();
-    publishedAudioPlayer.Reset();
-    publishedConfig.reset();
-    SetInitValues();
-    currentLevel = 0;
-    currentLevelCount = 0;
-    loopLevels = 0;
-    loadLevelIndex = 0;
-    gameStore = nullptr;
-    reportedMissingConfig = false;
-    OwnStore() = engine::PreferenceStore::InMemory();
+    return static_cast<bool>(Run().instance);
 }
 
 void GameManager::OnCreate() {
+    GameManagerRunState& run = Run();
     engine::PreferenceStore& store = Preferences();
-    if (instance) {
+    if (run.instance) {
         // A game manager survives from an earlier load: this one only sets up its scene.
         scene().Destroy(gameObject());
     } else {
-        loopLevels = ReadCounter(store, kCurrentLoopLevelKey, loopLevels);
-        currentLevel = ReadCounter(store, kCurrentLevelKey, currentLevel);
-        instance = this;
+        run.loopLevels = ReadCounter(store, kCurrentLoopLevelKey, run.loopLevels);
+        run.currentLevel = ReadCounter(store, kCurrentLevelKey, run.currentLevel);
+        run.instance = this;
         scene().KeepAcrossLoads(gameObject());
     }
     // A won level adds one to the counters; they stay where the HUD can show them (and where
     // "+ 1" cannot overflow).
-    currentLevel = std::clamp(currentLevel, -kMaxLevelCounter, kMaxLevelCounter);
-    loopLevels = std::clamp(loopLevels, -kMaxLevelCounter, kMaxLevelCounter);
+    run.currentLevel = std::clamp(run.currentLevel, -kMaxLevelCounter, kMaxLevelCounter);
+    run.loopLevels = std::clamp(run.loopLevels, -kMaxLevelCounter, kMaxLevelCounter);
     Init();
     // At every load: the counters as the previous scene left them, with any pass increment.
-    store.SetInt(kCurrentLoopLevelKey, loopLevels);
-    store.SetInt(kCurrentLevelKey, currentLevel);
+    store.SetInt(kCurrentLoopLevelKey, run.loopLevels);
+    store.SetInt(kCurrentLevelKey, run.currentLevel);
 }
 
 void GameManager::Init() {
+    GameManagerRunState& run = Run();
     mainTrans = &scene().CreateObject("Main");
     engine::GameObject& stageObject = SpawnGameObject("StageManager");
     engine::GameObject& progressObject = SpawnGameObject("StageProgressManager");
-    publishedStageManager = &stageObject.AddComponent<StageManager>();
-    publishedStageProgressManager = &progressObject.AddComponent<StageProgressManager>();
+    run.stageManager = &stageObject.AddComponent<StageManager>();
+    run.stageProgressManager = &progressObject.AddComponent<StageProgressManager>();
 
     // The surviving instance's player, when there is one: a duplicate's own player goes with
     // the duplicate at the end of this frame.
     AudioPlayer* player = nullptr;
-    if (GameManager* survivor = instance.Get()) player = FirstChildAudioPlayer(*survivor);
+    if (GameManager* survivor = run.instance.Get()) player = FirstChildAudioPlayer(*survivor);
     if (!player) player = FirstChildAudioPlayer(*this);
-    publishedAudioPlayer = player;
+    run.audioPlayer = player;
 
-    publishedConfig = gameConfig;
-    publishedLevel = SelectLevel();
+    run.config = gameConfig;
+    run.level = SelectLevel();
 
     auto& render = runtime().Service<engine::RenderSettings>();
     render.SetSyncInterval(0);
@@ -213,8 +175,8 @@ Level* GameManager::SelectLevel() {
     }
 
     if (engine::GameObject* holder = testLevel.Get()) holder->SetActive(false);
-    const LevelContainer* container =
-        publishedConfig ? publishedConfig->levelContainerAsset.get() : nullptr;
+    GameManagerRunState& run = Run();
+    const LevelContainer* container = run.config ? run.config->levelContainerAsset.get() : nullptr;
     if (!container || container->levels.empty()) {
         engine::Log::Error("GameManager has no level to play: give the GameConfig a "
                            "levelContainerAsset with at least one level");
@@ -222,19 +184,19 @@ Level* GameManager::SelectLevel() {
     }
 
     const int64_t count = static_cast<int64_t>(container->levels.size());
-    int64_t index = int64_t{currentLevel} - count * int64_t{loopLevels};
+    int64_t index = int64_t{run.currentLevel} - count * int64_t{run.loopLevels};
     if (index >= count) {
         // The pass is complete: start the list again (one step, as the counters move by one
         // level per win).
-        ++loopLevels;
+        ++run.loopLevels;
         index = 0;
     } else if (index < 0) {
         // The stored position lies before the current pass: the list changed length between
         // runs. Keep both counters and play the level at the same place of the endless
         // sequence, currentLevel modulo the list length.
-        index = ((int64_t{currentLevel} % count) + count) % count;
+        index = ((int64_t{run.currentLevel} % count) + count) % count;
     }
-    loadLevelIndex = static_cast<int32_t>(index);
+    run.loadLevelIndex = static_cast<int32_t>(index);
 
     const engine::TemplatePtr& chosen = container->levels[static_cast<std::size_t>(index)];
     if (!chosen) {

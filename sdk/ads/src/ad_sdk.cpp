@@ -1,5 +1,6 @@
 #include "sdk/ads/ad_sdk.h"
 
+#include "engine/core/runtime.h"
 #include "engine/io/log.h"
 
 #include <fmt/format.h>
@@ -79,9 +80,13 @@ void AdSdk::HandlerList<Handler>::Call(const Args&... args) const {
     }
 }
 
+// The run's SDK, held by the running runtime.
+struct AdSdk::RunInstance final : engine::RuntimeService {
+    AdSdk sdk;
+};
+
 AdSdk& AdSdk::Instance() {
-    static AdSdk instance;
-    return instance;
+    return engine::Runtime::RunService<RunInstance>().sdk;
 }
 
 template <class Handler> SubscriptionId AdSdk::Add(HandlerList<Handler>& list, Handler handler) {

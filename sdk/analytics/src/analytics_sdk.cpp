@@ -1,5 +1,6 @@
 #include "sdk/analytics/analytics_sdk.h"
 
+#include "engine/core/runtime.h"
 #include "engine/io/log.h"
 
 #include <cerrno>
@@ -138,9 +139,13 @@ nlohmann::ordered_json ToJson(const ParamValue& value) {
 
 } // namespace
 
+// The run's SDK, held by the running runtime.
+struct AnalyticsSdk::RunInstance final : engine::RuntimeService {
+    AnalyticsSdk sdk;
+};
+
 AnalyticsSdk& AnalyticsSdk::Instance() {
-    static AnalyticsSdk instance;
-    return instance;
+    return engine::Runtime::RunService<RunInstance>().sdk;
 }
 
 void AnalyticsSdk::SetDataDirectory(std::filesystem::path directory) {

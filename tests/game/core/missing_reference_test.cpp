@@ -107,9 +107,6 @@ TEST_F(MissingReferenceLoadTest, AGameManagerWithoutItsConfigurationRefusesTheSc
 
 class MissingReferenceRunTest : public ::testing::Test {
 protected:
-    MissingReferenceRunTest() { GameManager::ResetStaticsForTests(); }
-    ~MissingReferenceRunTest() override { GameManager::ResetStaticsForTests(); }
-
     template <class T> T& Make(const std::string& name) {
         return rt.scene().CreateObject(name).AddComponent<T>();
     }

@@ -45,7 +45,6 @@ ShipSettings Entry(GunPlacement lane, int hp = 5, float startDelay = 0.0f, float
 class EnemyTest : public ::testing::Test {
 protected:
     EnemyTest();
-    ~EnemyTest() override;
 
     /// A gun model: animator ("isShoting" switches a looping 0.6 s clip that calls Fire at
     /// 0.3 s, played at the "ShotingSpeed" multiplier) and one muzzle with its flash. `path`

@@ -52,7 +52,6 @@ SubLevel Wave(int left, int center, int right, int units = 0,
 class WaveTest : public ::testing::Test {
 protected:
     WaveTest();
-    ~WaveTest() override;
 
     /// Boots a level of `waves` with the player ship; the spawner starts in the next frame.
     void Build(const std::vector<SubLevel>& waves);

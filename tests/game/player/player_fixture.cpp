@@ -59,13 +59,8 @@ TemplateNode GunNode(int lane) {
 } // namespace
 
 PlayerTest::PlayerTest() {
-    GameManager::ResetStaticsForTests();
     platform = dynamic_cast<HeadlessPlatform*>(&rt.platform());
     unitTemplate = UnitTemplate();
-}
-
-PlayerTest::~PlayerTest() {
-    GameManager::ResetStaticsForTests();
 }
 
 TemplatePtr PlayerTest::UnitTemplate() {

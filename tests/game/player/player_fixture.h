@@ -53,7 +53,6 @@ struct ShipOptions {
 class PlayerTest : public ::testing::Test {
 protected:
     PlayerTest();
-    ~PlayerTest() override;
 
     /// Boots the game manager and builds the ship, the camera and the unit template.
     void Build(const ShipOptions& options = {});

@@ -37,7 +37,6 @@ public:
 class WorldTest : public ::testing::Test {
 protected:
     WorldTest();
-    ~WorldTest() override;
 
     /// Sets the length of the frames to come, seconds.
     void SetStep(double seconds) { platform->clock.step = seconds; }

@@ -7,6 +7,7 @@
 //
 // It wraps the platform the runtime runs on and forwards everything else to it.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,10 @@ namespace app {
 class InputDriver final : public engine::Platform {
 public:
     /// Drives `inner` (owned); with `autoplay` the built-in player plays, with that profile and
-    /// pace. Made after the game's random sequence is seeded: the player's is derived from it.
-    InputDriver(std::unique_ptr<engine::Platform> inner, std::optional<AutoplaySetting> autoplay);
+    /// pace. `gameSeed` is the seed of the run's random sequence (engine::App): the player's own
+    /// sequence is derived from it.
+    InputDriver(std::unique_ptr<engine::Platform> inner, std::optional<AutoplaySetting> autoplay,
+                uint64_t gameSeed);
 
     /// The runtime whose scene the built-in player looks at (set once it exists; not owned).
     void Attach(engine::Runtime& runtime) { runtime_ = &runtime; }

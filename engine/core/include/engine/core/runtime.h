@@ -8,16 +8,27 @@
 //   10 render                 11 end of frame: destructions, then a requested scene load.
 // Modules outside the core (tweens, animators, particles, physics) plug into their phase as
 // FrameSystems. Everything runs on the calling thread.
+//
+// The runtime is also the home of a run's game-wide state. Its service container holds one
+// instance of each type asked for (Service<T>()): engine modules, and any per-run state a layer
+// above declares for itself (the statics and singletons of the game and the SDK stand-ins),
+// created on first use and destroyed with the runtime, after the scene, in the reverse order of
+// their creation. They outlive scene loads. A runtime is the current one of the thread that
+// constructs it, from its construction to its destruction; code without a runtime at hand reaches
+// per-run state through Running() (or RunService<T>()), which asserts when no runtime is current.
+// One runtime at a time per thread; runtimes on different threads never share state.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/core/delayed_call.h"
 #include "engine/core/input.h"
 #include "engine/core/platform.h"
@@ -36,9 +47,9 @@ public:
     virtual void Step(Runtime& runtime) = 0;
 };
 
-/// A per-runtime module instance (a tween manager, a physics world), created on first use by
-/// Runtime::Service<T>() with the runtime as its only constructor argument, and destroyed with
-/// the runtime after the scene.
+/// A per-runtime instance (a tween manager, a physics world, a layer's per-run state), created on
+/// first use by Runtime::Service<T>() with the runtime as its only constructor argument (or with
+/// none, for a type that takes none), and destroyed with the runtime after the scene.
 class RuntimeService {
 public:
     virtual ~RuntimeService() = default;
@@ -86,22 +97,29 @@ public:
     /// Called after every failed scene load with the message (defaults to stderr).
     std::function<void(const std::string&)> onLoadError;
 
-    /// The runtime's instance of service T (constructed from `Runtime&` on first use).
+    /// The runtime's instance of service T (constructed from `Runtime&`, or from nothing when T
+    /// takes no runtime, on first use); it lives until the runtime is destroyed.
     template <class T>
     T& Service() {
         static_assert(std::is_base_of_v<RuntimeService, T>, "services derive from RuntimeService");
-        auto it = services_.find(std::type_index(typeid(T)));
-        if (it != services_.end()) return static_cast<T&>(*it->second);
-        auto owned = std::make_unique<T>(*this);
+        auto it = serviceIndex_.find(std::type_index(typeid(T)));
+        if (it != serviceIndex_.end()) return static_cast<T&>(*services_[it->second]);
+        std::unique_ptr<T> owned;
+        if constexpr (std::is_constructible_v<T, Runtime&>)
+            owned = std::make_unique<T>(*this);
+        else
+            owned = std::make_unique<T>();
         T& ref = *owned;
-        services_.emplace(std::type_index(typeid(T)), std::move(owned));
+        // Indexed only once constructed: a constructor may ask for the services it builds on.
+        serviceIndex_.emplace(std::type_index(typeid(T)), services_.size());
+        services_.push_back(std::move(owned));
         return ref;
     }
     /// The runtime's instance of service T if it was created, else null.
     template <class T>
     T* FindService() {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        auto it = serviceIndex_.find(std::type_index(typeid(T)));
+        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
     }
 
     /// Runs one frame.
@@ -112,9 +130,20 @@ public:
     void RequestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
-    /// Game-wide per-object extension: the runtime the current code runs in (set for the
-    /// lifetime of a Runtime; there is one at a time).
+    /// The runtime current on this thread (the one alive on it), or null when there is none.
     static Runtime* Current() { return current_; }
+    /// The runtime current on this thread; asserts when there is none (per-run state is reached
+    /// only while its runtime lives).
+    static Runtime& Running() {
+        NB_ASSERT(current_ != nullptr, "no runtime is running on this thread: per-run state "
+                                       "(game statics, SDK instances, app services) needs one");
+        return *current_;
+    }
+    /// Running().Service<T>(): the current run's instance of T.
+    template <class T>
+    static T& RunService() {
+        return Running().Service<T>();
+    }
 
 private:
     friend class Scene;
@@ -133,8 +162,9 @@ private:
     std::optional<std::string> requestedScene_;
     std::string sceneName_;
     bool quit_ = false;
-    std::unordered_map<std::type_index, std::unique_ptr<RuntimeService>> services_;
-    static Runtime* current_;
+    std::vector<std::unique_ptr<RuntimeService>> services_; // in creation order
+    std::unordered_map<std::type_index, std::size_t> serviceIndex_;
+    static constinit thread_local Runtime* current_;
 };
 
 } // namespace engine

@@ -35,7 +35,7 @@ private:
     uint64_t state_[4];
 };
 
-/// The process's view of the device it runs on. The defaults describe this desktop build:
+/// The run's view of the device it runs on. The defaults describe this desktop build:
 /// platform "Linux", internet reachable.
 class AppServices {
 public:
@@ -92,7 +92,8 @@ private:
     bool notifying_ = false;
 };
 
-/// The process-wide application services; lives until the process ends.
+/// The run's application services: created on first use in the runtime running on this thread,
+/// destroyed with it (each run starts from the defaults). Asserts when no runtime is running.
 AppServices& App();
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Ads: the ads manager, a scene component that runs the ad mediation SDK for the game.
 //
-// The first manager created in the process is the instance (Instance) and survives scene loads;
+// The first manager created in the run is the instance (Instance) and survives scene loads;
 // a manager that a later load brings destroys its own component on creation (its object stays).
 // Before its first frame the instance sets the SDK key (from its settings, or the environment
 // variable that overrides it) and initialises the SDK once. From the SDK-initialised
@@ -83,9 +83,9 @@ public:
     /// Listeners of a dismissed rewarded ad; nothing in the library raises it.
     static StaticEvent RewardDismissed;
 
-    /// The surviving manager. When none is stored (or it was destroyed) the first Ads among the
-    /// loaded scene objects of the current runtime is stored and its object kept across scene
-    /// loads; null when there is none.
+    /// The surviving manager of the current runtime's run. When none is stored (or it was
+    /// destroyed) the first Ads among the runtime's loaded scene objects is stored and its object
+    /// kept across scene loads; null when there is none, or no runtime is current.
     static Ads* Instance();
 
     /// Shows a rewarded ad if one is ready: reports "video_ads_available", makes a request with

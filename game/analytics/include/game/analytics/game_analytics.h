@@ -8,9 +8,9 @@
 // in the preference store under "lastLevelStartParams", so every "video_ads_watch" carries the
 // context of the level started last, also after a restart (then every value comes back as text).
 //
-// One instance for the process (Instance), never replaced. It reads and writes the preference
-// store set with SetPreferenceStore; until one is set it uses a store of its own that lives in
-// memory only. Main thread only.
+// One instance for the run (Instance), held by the running runtime and never replaced within it.
+// It reads and writes the preference store set with SetPreferenceStore; until one is set it uses
+// a store of its own that lives in memory only. Main thread only.
 
 #include "engine/io/preference_store.h"
 #include "game/analytics/analytics_types.h"
@@ -29,10 +29,11 @@ public:
     /// Preference store key of the persisted level start parameters.
     static constexpr const char* LAST_LEVEL_START_KEY = "lastLevelStartParams";
 
-    /// The process's reporter, created on first use; it lives until the process ends.
+    /// The run's reporter, created on first use in the running runtime; it lives until that
+    /// runtime is destroyed. Asserts when no runtime is running.
     static GameAnalytics& Instance();
 
-    /// A reporter of its own, standing for a fresh process (tests and tools); the game uses
+    /// A reporter of its own, standing for a fresh run (tests and tools); the game uses
     /// Instance. `store` as for SetPreferenceStore.
     explicit GameAnalytics(engine::PreferenceStore* store = nullptr);
     GameAnalytics(const GameAnalytics&) = delete;
@@ -68,7 +69,7 @@ public:
     /// Reports "rate_us".
     void RateUs(RateUsReason reason, int32_t stars);
 
-    /// The last level start of this process (the very map that was reported); before one, a new
+    /// The last level start of this run (the very map that was reported); before one, a new
     /// map read from the persisted text (all values as text), or the defaults when there is none.
     std::shared_ptr<const EventParameters> GetLastLevelStartParams();
     /// Writes the event's log line: "SendEvent: <name>: " then "<key> <value>;" per entry.

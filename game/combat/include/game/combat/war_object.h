@@ -59,7 +59,7 @@ protected:
     engine::Ref<StageManager> stageManager;
     engine::Ref<StageProgressManager> stageProgressManager;
     /// The configuration (GameManager::ConfigFor): never null after the creation step; owned
-    /// by the game-wide statics, lives for the process.
+    /// by the game-wide statics, lives for the run.
     const GameConfig* gameConfig = nullptr;
 };
 

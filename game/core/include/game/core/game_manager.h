@@ -3,7 +3,7 @@
 //
 // Each load of "MainScene" holds one GameManager; its creation step runs before every other
 // creation step of the load (creation priority -10000), because everything else reads the
-// statics on creation. The first one of the process restores the level counters from the
+// statics on creation. The first one of the run restores the level counters from the
 // preference store ("CurrentLevel", "CurrentLoopLevel") and survives scene loads; the one a
 // later load brings is a duplicate that removes its own object at the end of the frame but
 // still sets up its scene. Setup: a root "Main" with the children "StageManager" and
@@ -12,9 +12,12 @@
 // holder in test mode), frame pacing (no vertical sync, 300 frames per second), and the level
 // counters written back to the store.
 //
-// The statics live for the process; a scene load does not reset them. The references among
-// them name scene components and compare missing once those are destroyed (between an unload
-// and the next boot). Main thread only.
+// The statics live for the run: they are fields of GameManagerRunState, held by the running
+// runtime (engine::Runtime::RunService), so they start afresh with each runtime, outlive scene
+// loads and die with the runtime. The counters read and write like plain static members
+// (engine::RunStatic); using any of them while no runtime is current asserts. The references
+// among them name scene components and compare missing once those are destroyed (between an
+// unload and the next boot). Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +27,8 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/core/run_static.h"
+#include "engine/core/runtime.h"
 #include "engine/io/field_table_fwd.h"
 #include "engine/io/json_document.h"
 #include "engine/io/preference_store.h"
@@ -34,6 +39,37 @@ class GameConfig;
 class Level;
 class StageManager;
 class StageProgressManager;
+
+class GameManager;
+
+/// The game manager's game-wide state for one run, in the running runtime: created at its first
+/// use in the run, destroyed with the runtime. Reached through GameManager's static members.
+struct GameManagerRunState final : engine::RuntimeService {
+    int32_t currentCheckpoint = 0;
+    int32_t unitsFromGuns = 0;
+    std::array<GunType, 3> gunTypes = {GunType::small, GunType::small, GunType::small};
+    int32_t currentLevel = 0;
+    int32_t currentLevelCount = 0;
+    int32_t loopLevels = 0;
+    int32_t loadLevelIndex = 0;
+
+private:
+    friend class GameManager;
+
+    // The surviving game manager and the published references.
+    engine::Ref<GameManager> instance;
+    engine::Ref<StageManager> stageManager;
+    engine::Ref<StageProgressManager> stageProgressManager;
+    engine::Ref<Level> level;
+    engine::Ref<AudioPlayer> audioPlayer;
+    // The configuration is a shared data asset, not a scene object: holding it keeps it alive.
+    std::shared_ptr<const ::GameConfig> config;
+    // The store set with SetPreferenceStore, else null for `ownStore`.
+    engine::PreferenceStore* store = nullptr;
+    engine::PreferenceStore ownStore = engine::PreferenceStore::InMemory();
+    // Set once the missing configuration has been reported: one line a run, not one per reader.
+    bool reportedMissingConfig = false;
+};
 
 class GameManager : public engine::Component {
     NB_COMPONENT(GameManager, engine::Component)
@@ -65,30 +101,32 @@ public:
     static Level* level();
     /// The one-shot sound player.
     static AudioPlayer* audioPlayer();
-    /// The published configuration; it stays alive for the process once published.
+    /// The published configuration; it stays alive for the run once published.
     static const ::GameConfig* GameConfig();
     /// The configuration for `reader` to use: the published one or, when none is published (a
     /// scene without a game manager), the stock one (GameConfig's defaults), which lives for
     /// the process. The first stock read of a run logs one line naming `reader`.
     static const ::GameConfig& ConfigFor(const engine::Component& reader);
 
-    // ---- Game-wide counters ----
+    // ---- Game-wide counters (per run; see the file comment) ----
+    template <auto Field>
+    using Counter = engine::RunStatic<GameManagerRunState, Field>;
     /// Checkpoints passed in the current attempt at the current level (= cleared waves at the
     /// head of the level's wave list); decides where a reloaded level resumes.
-    static int32_t currentCheckpoint;
+    static inline Counter<&GameManagerRunState::currentCheckpoint> currentCheckpoint{};
     /// Sum of the player guns' units at the last checkpoint; the ship base adds it on load.
-    static int32_t unitsFromGuns;
+    static inline Counter<&GameManagerRunState::unitsFromGuns> unitsFromGuns{};
     /// Size of each lane's player gun at the last checkpoint, indexed by GunPlacement value.
-    static std::array<GunType, 3> gunTypes;
+    static inline Counter<&GameManagerRunState::gunTypes> gunTypes{};
     /// Position of the level being played in the endless sequence = levels won so far;
     /// persisted under "CurrentLevel".
-    static int32_t currentLevel;
-    /// Levels won since the process started; not persisted.
-    static int32_t currentLevelCount;
+    static inline Counter<&GameManagerRunState::currentLevel> currentLevel{};
+    /// Levels won since the run started; not persisted.
+    static inline Counter<&GameManagerRunState::currentLevelCount> currentLevelCount{};
     /// Completed passes through the level list; persisted under "CurrentLoopLevel".
-    static int32_t loopLevels;
+    static inline Counter<&GameManagerRunState::loopLevels> loopLevels{};
     /// Index in the level list of the level being played.
-    static int32_t loadLevelIndex;
+    static inline Counter<&GameManagerRunState::loadLevelIndex> loadLevelIndex{};
 
     /// Resets the progress saved at checkpoints for a fresh start of a level (checkpoint 0,
     /// no units from the guns, every gun small); the level counters stay.
@@ -100,20 +138,15 @@ public:
     }
 
     // ---- Services ----
-    /// Uses `store` (not owned; it must outlive the game's use of it) for the level counters.
-    /// The game opens one store for the process at start; null goes back to a store of the
-    /// game manager's own that lives in memory only (the default).
+    /// Uses `store` (not owned; it must outlive the run's use of it) for the level counters.
+    /// The game opens one store at start; null goes back to a store of the run's own that lives
+    /// in memory only (the default).
     static void SetPreferenceStore(engine::PreferenceStore* store);
     /// The store the level counters are read from and written to.
     static engine::PreferenceStore& Preferences();
 
-    /// True while a game manager survives scene loads (the first boot of the process ran).
+    /// True while a game manager survives scene loads (the first boot of the run ran).
     static bool HasInstance();
-
-    /// FOR TESTS ONLY: puts every static back to its process-start state (no surviving
-    /// instance, nothing published, counters 0, guns small, in-memory store) so that each
-    /// test starts like a fresh process. The game never calls it.
-    static void ResetStaticsForTests();
 
     /// Refuses a game manager that names no gameConfig: nothing in the battle can run without
     /// the configuration.
@@ -125,6 +158,7 @@ protected:
     void OnCreate() override;
 
 private:
+    static GameManagerRunState& Run() { return engine::Runtime::RunService<GameManagerRunState>(); }
     void Init();
     engine::GameObject& SpawnGameObject(const std::string& name);
     Level* SelectLevel();

@@ -80,7 +80,7 @@ protected:
     float minSpeed_ = 0;
     float speedDecreasingMult = 0;
     bool isTargetInRadius_ = false;
-    /// The published configuration; owned by the game-wide statics, lives for the process.
+    /// The published configuration; owned by the game-wide statics, lives for the run.
     const GameConfig* gameConfig = nullptr;
     engine::Ref<engine::Transform> targetPoint_;
     engine::Ref<engine::Transform> targetGunTransform_;

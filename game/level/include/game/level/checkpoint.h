@@ -62,7 +62,7 @@ private:
     bool isActivated_ = false;
     float zPos_ = 0;
     float zPosDestroy_ = 0;
-    /// The published configuration; owned by the game-wide statics, lives for the process.
+    /// The published configuration; owned by the game-wide statics, lives for the run.
     const GameConfig* gameConfig_ = nullptr;
 };
 

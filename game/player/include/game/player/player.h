@@ -66,7 +66,7 @@ private:
     void StartShipWaterShaking();
     void OnRelease();
 
-    /// The published configuration; owned by the game-wide statics, lives for the process.
+    /// The published configuration; owned by the game-wide statics, lives for the run.
     const GameConfig* gameConfig_ = nullptr;
     engine::Ref<StageProgressManager> stageProgressManager_;
     bool isHolding_ = false;

@@ -111,7 +111,7 @@ private:
     // ring; negative while no reinforcement runs.
     double lastRefillTime_ = -1;
     std::vector<Dispatch> playerGuns_;
-    /// The published configuration; owned by the game-wide statics, lives for the process.
+    /// The published configuration; owned by the game-wide statics, lives for the run.
     const GameConfig* gameConfig_ = nullptr;
     engine::Ref<StageProgressManager> stageProgressManager_;
     engine::Sequence flashSequence_;

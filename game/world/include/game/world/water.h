@@ -50,7 +50,7 @@ private:
     void SetTarget(float speed);
 
     engine::Ref<engine::MeshRenderer> meshRenderer_;
-    /// The published configuration; it lives for the process.
+    /// The published configuration; it lives for the run.
     const GameConfig* gameConfig_ = nullptr;
     bool isStart_ = true;
     float targetWaterSpeed_ = 0;

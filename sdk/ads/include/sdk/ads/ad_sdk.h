@@ -18,7 +18,7 @@
 // CloseShownAd is called (the window shows it as a full-screen panel the player closes).
 // The SDK key is never logged in full. With the traffic log on, every request and every delivered
 // notification is one log line with its time, so a tester can follow loads, retries and shows.
-// One shared instance, used from the main thread only.
+// One shared instance per run (held by the running runtime), used from the main thread only.
 
 #include "engine/io/app_services.h"
 
@@ -85,7 +85,8 @@ struct ShownAd {
 
 class AdSdk {
 public:
-    /// The shared instance, created on first use and alive until the process ends.
+    /// The run's shared instance, created on first use in the running runtime and alive until
+    /// that runtime is destroyed. Asserts when no runtime is running.
     static AdSdk& Instance();
 
     /// Each Subscribe adds a handler called from Update every time the notification occurs,
@@ -171,6 +172,7 @@ public:
     void Reset();
 
 private:
+    struct RunInstance;
     AdSdk() = default;
 
     struct UnitState {

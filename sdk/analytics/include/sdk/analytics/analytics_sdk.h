@@ -10,8 +10,8 @@
 // without its newline (a process killed during a send) is cut off, with one log line, before the
 // next send appends. A send that cannot write keeps the whole buffer for the next send and leaves
 // the file as it was; it logs one line for the first failure of a streak, not for every send.
-// Without a data directory, events stay buffered until one is set. One shared instance, used from
-// the main thread only.
+// Without a data directory, events stay buffered until one is set. One shared instance per run
+// (held by the running runtime), used from the main thread only.
 
 #include "sdk/analytics/event_parameters.h"
 
@@ -32,7 +32,8 @@ public:
     /// File name of the event log inside the data directory.
     static constexpr const char* kFileName = "analytics.jsonl";
 
-    /// The shared instance, created on first use and alive until the process ends.
+    /// The run's shared instance, created on first use in the running runtime and alive until
+    /// that runtime is destroyed. Asserts when no runtime is running.
     static AnalyticsSdk& Instance();
 
     /// Sets the directory that receives the event file (created on the first send if missing).
@@ -67,6 +68,7 @@ public:
     static std::string FormatTimestamp(std::chrono::system_clock::time_point time);
 
 private:
+    struct RunInstance;
     AnalyticsSdk() = default;
 
     std::filesystem::path dataDirectory_;
