@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/audio/mixdown_backend.h"
 #include "engine/audio/sound_file.h"
 #include "engine/core/runtime.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/app_services.h"

@@ -1,5 +1,6 @@
 #include "player_fixture.h"
 
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/physics/collider.h"

@@ -16,7 +16,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/path_component.h"
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/template.h"
 #include "engine/gfx/camera.h"

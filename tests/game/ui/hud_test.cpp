@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/asset_database.h"

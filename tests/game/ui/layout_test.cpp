@@ -12,7 +12,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/game_object.h"
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/camera.h"
