@@ -17,7 +17,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"

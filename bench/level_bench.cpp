@@ -30,14 +30,14 @@
 #include "engine/gfx/camera.h"
 #include "game/combat/bullet.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/level/level.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 
 using namespace engine;
 

@@ -30,7 +30,7 @@
 #include "engine/platform/screen_overlay.h"
 #include "game/analytics/game_analytics.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"

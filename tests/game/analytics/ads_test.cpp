@@ -22,7 +22,7 @@
 #include "engine/io/preference_store.h"
 #include "game/analytics/game_analytics.h"
 #include "game/analytics/player_statistics.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "sdk/analytics/analytics_sdk.h"
 
 namespace Quelbo::Analytics {

@@ -17,7 +17,7 @@
 #include "game/combat/gun.h"
 #include "game/combat/player_gun.h"
 #include "game/combat/war_object.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 
 class StageManager;
 class StageProgressManager;

@@ -17,7 +17,7 @@
 
 #include "engine/io/asset_database.h"
 #include "engine/io/type_registry.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 
 namespace {
 

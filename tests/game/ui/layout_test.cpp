@@ -20,9 +20,9 @@
 #include "engine/io/preference_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_node.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/level/level_spawner.h"
 #include "support/case_names.h"
 

@@ -22,7 +22,7 @@
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/player/player_ship_base.h"
 #include "game/world/sound_effect.h"
 
