@@ -5,6 +5,7 @@
 #include "game/level/level.h"
 #include "game/data/level_data.h"
 #include "game/level/level_spawner.h"
+#include "level_checks.h"
 
 void RegisterLevelTypes() {
     using engine::TypeRegistry;
@@ -14,8 +15,8 @@ void RegisterLevelTypes() {
     TypeRegistry::Register<Line>();
     TypeRegistry::Register<SubLevel>();
     TypeRegistry::Register<PlayerShipSettings>();
-    TypeRegistry::Register<ShipData>();
-    TypeRegistry::Register<LevelContainer>();
+    TypeRegistry::Register<ShipData, &ValidateShipData>();
+    TypeRegistry::Register<LevelContainer, &ValidateLevelContainer>();
     TypeRegistry::Register<Level>();
     TypeRegistry::Register<TestLevel>();
     TypeRegistry::Register<Checkpoint>();

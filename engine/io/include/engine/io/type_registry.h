@@ -11,7 +11,10 @@
 // A component or data asset type may declare
 //   static engine::Result<void> ValidateData(const T& value, const engine::JsonReader& fields);
 // to check rules that span fields; it runs on a detached copy when a document is read (object
-// references are unresolved then) and its error is the document's error.
+// references are unresolved then) and its error is the document's error. A type whose checks
+// need types of a layer above its own (a data record checked against the components that use
+// it) is registered with the check instead: Register<T, &CheckFunction>(), where the function
+// has ValidateData's signature and takes the place of any T::ValidateData.
 
 #include "engine/core/component.h"
 #include "engine/io/data_asset.h"
@@ -51,8 +54,9 @@ struct EnumTypeInfo {
 class TypeRegistry {
 public:
     /// Registers T: a component type, a data asset type (deriving from DataAsset), an
-    /// enumeration (with NB_ENUM) or a record (any other class with NB_FIELDS).
-    template <class T> static void Register();
+    /// enumeration (with NB_ENUM) or a record (any other class with NB_FIELDS). `Validate`,
+    /// when given, is the type's content check in place of T::ValidateData.
+    template <class T, auto Validate = nullptr> static void Register();
 
     /// The component type with this name, or null.
     static const ComponentTypeInfo* FindComponent(std::string_view name);
@@ -105,9 +109,25 @@ template <class T>
 concept HasDefaultName = requires {
     { T::kDefaultName } -> std::convertible_to<std::string_view>;
 };
+template <class T>
+using ValidateFunction = Result<void> (*)(const T& value, const JsonReader& fields);
+
+// The content check of T: the one given at registration, else T::ValidateData, else none.
+template <class T, auto Validate> constexpr ValidateFunction<T> ValidatorOf() {
+    if constexpr (!std::is_same_v<decltype(Validate), std::nullptr_t>) {
+        static_assert(std::is_convertible_v<decltype(Validate), ValidateFunction<T>>,
+                      "a check given at registration takes (const T&, const JsonReader&)");
+        return Validate;
+    } else if constexpr (HasValidateData<T>) {
+        return &T::ValidateData;
+    } else {
+        return nullptr;
+    }
+}
 } // namespace detail
 
-template <class T> void TypeRegistry::Register() {
+template <class T, auto Validate> void TypeRegistry::Register() {
+    constexpr detail::ValidateFunction<T> validate = detail::ValidatorOf<T, Validate>();
     if constexpr (std::is_enum_v<T>) {
         EnumTypeInfo info;
         info.name = detail::DisplayTypeName(EnumTraits<T>::kName);
@@ -118,9 +138,9 @@ template <class T> void TypeRegistry::Register() {
         ComponentTypeInfo info;
         info.type = &T::StaticType();
         info.fields = &FieldsOf<T>();
-        if constexpr (detail::HasValidateData<T>)
+        if constexpr (validate != nullptr)
             info.validate = [](const Component& probe, const JsonReader& fields) {
-                return T::ValidateData(static_cast<const T&>(probe), fields);
+                return validate(static_cast<const T&>(probe), fields);
             };
         AddComponent(info);
     } else if constexpr (std::is_base_of_v<DataAsset, T>) {
@@ -128,9 +148,9 @@ template <class T> void TypeRegistry::Register() {
         info.fields = &FieldsOf<T>();
         info.name = info.fields->Name();
         info.create = []() -> std::unique_ptr<DataAsset> { return std::make_unique<T>(); };
-        if constexpr (detail::HasValidateData<T>)
+        if constexpr (validate != nullptr)
             info.validate = [](const DataAsset& asset, const JsonReader& fields) {
-                return T::ValidateData(static_cast<const T&>(asset), fields);
+                return validate(static_cast<const T&>(asset), fields);
             };
         if constexpr (detail::HasMenuEntry<T>) info.menuEntry = T::kMenuEntry;
         if constexpr (detail::HasDefaultName<T>) info.defaultName = T::kDefaultName;

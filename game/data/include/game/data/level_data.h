@@ -36,11 +36,6 @@ public:
     engine::TemplatePtr GetShip(Ships ships) const;
     /// As GetShip, without the log line (for checks made while loading).
     engine::TemplatePtr FindShip(Ships ships) const;
-
-    /// Every container names a template whose root carries exactly one enemy class with its gun
-    /// or shield (CheckShipTemplate).
-    static engine::Result<void> ValidateData(const ShipData& data,
-                                             const engine::JsonReader& fields);
 };
 
 NB_ENUM(ShipData::Ships, Ship_1, ShipSuicide_1, ShipSlow_1)
@@ -86,10 +81,6 @@ public:
     static constexpr const char* kDefaultName = "_Levels";
 
     std::vector<engine::TemplatePtr> levels;
-
-    /// At least one level; every entry a template whose root carries a Level.
-    static engine::Result<void> ValidateData(const LevelContainer& container,
-                                             const engine::JsonReader& fields);
 };
 
 /// The lane list of a wave for `lane`.

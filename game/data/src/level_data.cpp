@@ -3,8 +3,6 @@
 #include "engine/io/asset_database.h"
 #include "engine/io/fields.h"
 #include "engine/io/log.h"
-#include "game/enemies/ship_template_check.h"
-#include "game/level/level.h"
 
 NB_FIELDS(ShipData::ShipContainer, NB_FIELD(shipPrefab), NB_FIELD(ship))
 NB_FIELDS(ShipData, NB_FIELD(shipContainers))
@@ -27,38 +25,6 @@ engine::TemplatePtr ShipData::GetShip(Ships ships) const {
         if (c.ship == ships) return c.shipPrefab;
     engine::Log::Info("ADD SHIP TO CONTAINER!!!");
     return nullptr;
-}
-
-engine::Result<void> ShipData::ValidateData(const ShipData& data,
-                                            const engine::JsonReader& fields) {
-    for (std::size_t i = 0; i < data.shipContainers.size(); ++i) {
-        const ShipContainer& container = data.shipContainers[i];
-        const std::string kind(engine::EnumName(container.ship));
-        engine::JsonReader entry = fields.Field("shipContainers").Index(i);
-        if (!container.shipPrefab)
-            return entry.Error("the container for " + kind +
-                               " names no shipPrefab; give it the template of that ship");
-        if (auto problem = CheckShipTemplate(*container.shipPrefab))
-            return entry.Field("shipPrefab")
-                .Error("the template \"" + container.shipPrefab->source + "\" for " + kind + " " +
-                       *problem);
-    }
-    return {};
-}
-
-engine::Result<void> LevelContainer::ValidateData(const LevelContainer& container,
-                                                  const engine::JsonReader& fields) {
-    engine::JsonReader levels = fields.Field("levels");
-    if (container.levels.empty())
-        return levels.Error("the level list is empty; add at least one level template");
-    for (std::size_t i = 0; i < container.levels.size(); ++i) {
-        const engine::TemplatePtr& t = container.levels[i];
-        if (!t) return levels.Index(i).Error("a level entry cannot be null");
-        if (!engine::FindComponentSpec<Level>(t->root))
-            return levels.Index(i).Error("the template \"" + t->source +
-                                         "\" has no Level component on its root object");
-    }
-    return {};
 }
 
 const Line& LineOf(const SubLevel& wave, GunPlacement lane) {
