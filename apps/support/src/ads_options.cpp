@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/support/game_options.h"
 #include "apps/support/input_driver.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
@@ -10,16 +11,17 @@
 #include "engine/platform/screen_overlay.h"
 #include "game/world/ufps.h"
 #include "sdk/ads/ad_panel.h"
+#include "sdk/ads/ad_sdk.h"
 
 namespace app {
 
-sdk::ads::SimulationSettings AdNetworkSettings(const GameOptions& o, bool window) {
+sdk::ads::SimulationSettings AdNetworkSettings(const AdsOptions& ads, bool window) {
     sdk::ads::SimulationSettings s;
-    if (o.adsFill) s.fillRate = *o.adsFill;
-    if (o.adsLatency) s.loadLatencySeconds = *o.adsLatency;
-    if (o.adsFail) s.displayFailureRate = *o.adsFail;
-    if (o.adsEarlyClose) s.watchToEndRate = 1.0 - *o.adsEarlyClose;
-    if (o.adsClick) s.clickRate = *o.adsClick;
+    if (ads.fill) s.fillRate = *ads.fill;
+    if (ads.latency) s.loadLatencySeconds = *ads.latency;
+    if (ads.fail) s.displayFailureRate = *ads.fail;
+    if (ads.earlyClose) s.watchToEndRate = 1.0 - *ads.earlyClose;
+    if (ads.click) s.clickRate = *ads.click;
     s.manualClose = window;
     return s;
 }
@@ -31,7 +33,7 @@ AdsRun::AdsRun(const GameOptions& options, engine::Runtime& runtime) : runtime_(
     const bool window = dynamic_cast<engine::HeadlessPlatform*>(platform) == nullptr;
     auto& sdk = sdk::ads::AdSdk::Instance();
     sdk.Reset();
-    sdk.SetSettings(AdNetworkSettings(options, window));
+    sdk.SetSettings(AdNetworkSettings(options.ads, window));
     sdk.SetSeed(options.seed.value_or(engine::Random::kDefaultSeed));
     sdk.SetTrafficLog(options.adsLog);
     sdk.SetClock([&runtime] { return runtime.time().unscaledTime; });

@@ -6,6 +6,7 @@
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/json_out.h"
+#include "engine/io/option_parser.h"
 #include "engine/io/type_registry.h"
 #include "game/data/game_config.h"
 #include "game/registration/game_registration.h"
@@ -32,25 +33,29 @@ struct Options {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--assets") {
-            if (i + 1 >= args.size()) {
-                o.error = "--assets needs a folder";
-                return o;
-            }
-            o.assetsDir = args[++i];
-        } else if (a.rfind("--assets=", 0) == 0) {
-            o.assetsDir = a.substr(9);
-        } else if (a.size() > 1 && a[0] == '-') {
-            o.error = "unknown option " + a;
-            return o;
-        } else {
-            o.positional.push_back(a);
-        }
-    }
+    const auto help = [&o](std::string_view) {
+        o.help = true;
+        return std::string();
+    };
+    const engine::OptionSpec table[] = {
+        {"--help", engine::OptionKind::Flag, help},
+        {"-h", engine::OptionKind::Flag, help},
+        {"--assets", engine::OptionKind::Value,
+         [&o](std::string_view v) {
+             o.assetsDir = std::string(v);
+             return std::string();
+         }},
+    };
+    // The folder is the next argument whatever it looks like, and "--assets=" is the default.
+    engine::OptionSyntax syntax;
+    syntax.optionAsValue = true;
+    syntax.emptyIsMissing = false;
+    const engine::OptionError e = engine::ParseOptions(
+        args, table, syntax, [&o](const std::string& a) { o.positional.push_back(a); });
+    if (e.problem == engine::OptionProblem::MissingValue)
+        o.error = "--assets needs a folder";
+    else if (!e.ok())
+        o.error = "unknown option " + e.argument;
     return o;
 }
 

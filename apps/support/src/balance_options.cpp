@@ -1,10 +1,11 @@
 #include "apps/support/balance_command.h"
 
 #include "engine/io/content_error.h"
+#include "engine/io/number_text.h"
+#include "engine/io/option_parser.h"
 
-#include <charconv>
 #include <cstdio>
-#include <optional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@ constexpr int kMaxJobs = 256;
 constexpr int kMaxSeconds = 86400;
 constexpr int kMaxLevel = 1000000; // as --level takes
 
-bool ParseInt(const std::string& text, int& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+using engine::OptionKind;
+using engine::OptionSpec;
+
+bool ParseInt(std::string_view text, int& out, int min = std::numeric_limits<int>::min(),
+              int max = std::numeric_limits<int>::max()) {
+    return engine::ParseInteger(text, out, min, max) == engine::ParseStatus::Ok;
 }
 
 std::string PaceName(double pace) {
@@ -92,66 +96,79 @@ std::string ParsePaces(const std::string& value, std::vector<BalancePlayer>& pla
     return {};
 }
 
+// A count from 1 to `max`: "NAME takes WHAT from 1 to MAX, not "VALUE"".
+OptionSpec Count(std::string_view name, const char* what, int max, int& out) {
+    return {name, OptionKind::Value, [name, what, max, &out](std::string_view v) {
+                if (ParseInt(v, out, 1, max)) return std::string();
+                return std::string(name) + " takes " + what + " from 1 to " + std::to_string(max) +
+                       ", not " + Quoted(v);
+            }};
+}
+
+OptionSpec Text(std::string_view name, std::string& out) {
+    return {name, OptionKind::Value, [&out](std::string_view v) {
+                out = std::string(v);
+                return std::string();
+            }};
+}
+
+// The report's words for a problem of its command line.
+std::string Wording(const engine::OptionError& e) {
+    using engine::OptionProblem;
+    switch (e.problem) {
+    case OptionProblem::None:
+        return {};
+    case OptionProblem::Unknown:
+        if (e.argument.rfind("--", 0) != 0) return "unexpected argument " + Quoted(e.argument);
+        return "unknown option " + Quoted(e.name);
+    case OptionProblem::ValueForFlag: // only the bare word asks for the help
+        return "unknown option " + Quoted(e.name);
+    case OptionProblem::MissingValue:
+    case OptionProblem::OptionForValue:
+        return e.name + " needs a value";
+    case OptionProblem::Refused:
+        return e.message;
+    }
+    return e.message;
+}
+
 std::string ParseInto(const std::vector<std::string>& args, BalanceOptions& o) {
-    static const std::set<std::string> kValued = {"--levels", "--players", "--paces",
-                                                  "--seeds",  "--jobs",    "--seconds",
-                                                  "--json",   "--html",    "--assets"};
     bool playersGiven = false;
     std::set<std::string> names; // of the players so far
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (name.rfind("--", 0) != 0) return "unexpected argument " + Quoted(name);
-        if (auto eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        // The name first: an unknown option is named as typed, and never eats the next word.
-        if (!kValued.count(name)) return "unknown option " + Quoted(name);
-        if (!value) {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                return name + " needs a value";
-            value = args[++i];
-        }
-        const std::string& v = *value;
-        if (v.empty()) return name + " needs a value";
-        if (name == "--levels") {
-            const auto dash = v.find('-');
-            const std::string a = v.substr(0, dash);
-            const std::string b = dash == std::string::npos ? a : v.substr(dash + 1);
-            if (!ParseInt(a, o.firstLevel) || !ParseInt(b, o.lastLevel) || o.firstLevel < 1 ||
-                o.lastLevel < o.firstLevel || o.lastLevel > kMaxLevel)
-                return "--levels takes A-B (or A), level numbers from 1, not " + Quoted(v);
-        } else if (name == "--players" || name == "--paces") {
+    const auto help = [&o](std::string_view) {
+        o.help = true;
+        return std::string();
+    };
+    const auto players = [&](auto parse) {
+        return [&, parse](std::string_view v) {
             playersGiven = true;
-            if (std::string problem = name == "--players" ? ParsePlayers(v, o.players, names)
-                                                          : ParsePaces(v, o.players, names);
-                !problem.empty())
-                return problem;
-        } else if (name == "--seeds") {
-            if (!ParseInt(v, o.seeds) || o.seeds < 1 || o.seeds > kMaxSeeds)
-                return "--seeds takes a count from 1 to " + std::to_string(kMaxSeeds) + ", not " +
-                       Quoted(v);
-        } else if (name == "--jobs") {
-            if (!ParseInt(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxJobs)
-                return "--jobs takes a count from 1 to " + std::to_string(kMaxJobs) + ", not " +
-                       Quoted(v);
-        } else if (name == "--seconds") {
-            if (!ParseInt(v, o.seconds) || o.seconds < 1 || o.seconds > kMaxSeconds)
-                return "--seconds takes whole seconds from 1 to " + std::to_string(kMaxSeconds) +
-                       ", not " + Quoted(v);
-        } else if (name == "--json") {
-            o.jsonFile = v;
-        } else if (name == "--html") {
-            o.htmlFile = v;
-        } else {
-            o.assetsDir = v;
-        }
-    }
+            return parse(std::string(v), o.players, names);
+        };
+    };
+    const OptionSpec table[] = {
+        {"--help", OptionKind::Flag, help},
+        {"-h", OptionKind::Flag, help},
+        {"--levels", OptionKind::Value,
+         [&o](std::string_view v) {
+             const auto dash = v.find('-');
+             const std::string_view a = v.substr(0, dash);
+             const std::string_view b = dash == std::string_view::npos ? a : v.substr(dash + 1);
+             if (!ParseInt(a, o.firstLevel) || !ParseInt(b, o.lastLevel) || o.firstLevel < 1 ||
+                 o.lastLevel < o.firstLevel || o.lastLevel > kMaxLevel)
+                 return "--levels takes A-B (or A), level numbers from 1, not " + Quoted(v);
+             return std::string();
+         }},
+        {"--players", OptionKind::Value, players(ParsePlayers)},
+        {"--paces", OptionKind::Value, players(ParsePaces)},
+        Count("--seeds", "a count", kMaxSeeds, o.seeds),
+        Count("--jobs", "a count", kMaxJobs, o.jobs),
+        Count("--seconds", "whole seconds", kMaxSeconds, o.seconds),
+        Text("--json", o.jsonFile),
+        Text("--html", o.htmlFile),
+        Text("--assets", o.assetsDir),
+    };
+    if (std::string problem = Wording(engine::ParseOptions(args, table)); !problem.empty())
+        return problem;
     if (!playersGiven)
         for (const char* name : {"idle", "novice", "casual", "expert"})
             ParsePlayers(name, o.players, names);

@@ -130,11 +130,7 @@ LoadReplay(const std::string& file, const std::filesystem::path& assets, GameOpt
     o.level = info.value().level;
     o.frames = info.value().frames;
     o.seconds.reset();
-    o.adsFill = info.value().adsFill;
-    o.adsLatency = info.value().adsLatency;
-    o.adsFail = info.value().adsFail;
-    o.adsEarlyClose = info.value().adsEarlyClose;
-    o.adsClick = info.value().adsClick;
+    o.ads = info.value().ads;
     preferences = info.value().preferences;
     return std::move(events).value();
 }
@@ -484,11 +480,7 @@ void GameSession::NoteRecordingSettings() {
     recording_.screenWidth = static_cast<int>(screen.x);
     recording_.screenHeight = static_cast<int>(screen.y);
     recording_.level = static_cast<uint64_t>(GameManager::currentLevel) + 1;
-    recording_.adsFill = o_.adsFill;
-    recording_.adsLatency = o_.adsLatency;
-    recording_.adsFail = o_.adsFail;
-    recording_.adsEarlyClose = o_.adsEarlyClose;
-    recording_.adsClick = o_.adsClick;
+    recording_.ads = o_.ads;
     recording_.preferences = startPreferences_;
     if (!o_.recordFile.empty()) recording_.assetsDigest = AssetsDigest(assets_);
 }

@@ -1,265 +1,168 @@
 #include "apps/support/game_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <limits>
 
 #include "engine/io/number_text.h"
+#include "engine/io/option_parser.h"
 
 namespace app {
 namespace {
 
-bool ParseUnsigned(const std::string& text, uint64_t& out) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+using engine::OptionKind;
+using engine::OptionSpec;
+using engine::ParseStatus;
+
+// The words of every refused value: "NAME takes WHAT, not "VALUE"".
+std::string Takes(std::string_view name, const std::string& what, std::string_view value) {
+    return std::string(name) + " takes " + what + ", not \"" + std::string(value) + "\"";
 }
 
-bool ParseSeconds(const std::string& text, double& out) {
-    return engine::ParseDecimal(text, out) == engine::ParseStatus::Ok;
+OptionSpec Flag(std::string_view name, bool& out) {
+    return {name, OptionKind::Flag, [&out](std::string_view) {
+                out = true;
+                return std::string();
+            }};
 }
 
-bool ParseScreen(const std::string& text, int& w, int& h) {
-    auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    uint64_t a = 0, b = 0;
-    if (!ParseUnsigned(text.substr(0, x), a) || !ParseUnsigned(text.substr(x + 1), b)) return false;
-    if (a == 0 || b == 0 || a > 16384 || b > 16384) return false;
-    w = static_cast<int>(a);
-    h = static_cast<int>(b);
-    return true;
+OptionSpec Text(std::string_view name, std::string& out) {
+    return {name, OptionKind::Value, [&out](std::string_view v) {
+                out = std::string(v);
+                return std::string();
+            }};
+}
+
+// A whole number from `min` to `max`.
+OptionSpec Count(std::string_view name, std::string what, std::optional<uint64_t>& out,
+                 uint64_t min = 0, uint64_t max = std::numeric_limits<uint64_t>::max()) {
+    return {name, OptionKind::Value, [name, what, &out, min, max](std::string_view v) {
+                uint64_t n = 0;
+                if (engine::ParseInteger(v, n, min, max) != ParseStatus::Ok)
+                    return Takes(name, what, v);
+                out = n;
+                return std::string();
+            }};
+}
+
+// A decimal number that `fits`.
+template <class Fits>
+OptionSpec Decimal(std::string_view name, std::string what, std::optional<double>& out, Fits fits) {
+    return {name, OptionKind::Value, [name, what, &out, fits](std::string_view v) {
+                double x = 0;
+                if (engine::ParseDecimal(v, x) != ParseStatus::Ok || !fits(x))
+                    return Takes(name, what, v);
+                out = x;
+                return std::string();
+            }};
 }
 
 // A share of the simulated ad network: a number from 0 to 1.
-std::function<std::string(const std::string&)> ShareOption(const char* name,
-                                                           std::optional<double>& out) {
-    return [name, &out](const std::string& v) {
-        double share = 0;
-        if (!ParseSeconds(v, share) || share < 0 || share > 1)
-            return std::string(name) + " takes a share from 0 to 1, not \"" + v + "\"";
-        out = share;
-        return std::string();
-    };
+OptionSpec Share(std::string_view name, std::optional<double>& out) {
+    return Decimal(name, "a share from 0 to 1", out, [](double x) { return x >= 0 && x <= 1; });
 }
 
-using Setter = std::function<std::string(const std::string&)>; // returns an error or ""
-
-// The options that take a value, each writing into `o`.
-std::map<std::string, Setter> ValuedOptions(GameOptions& o) {
-    return {
-        {"--data-dir",
-         [&](const std::string& v) {
-             o.dataDir = v;
-             return std::string();
-         }},
-        {"--assets",
-         [&](const std::string& v) {
-             o.assetsDir = v;
-             return std::string();
-         }},
-        {"--seed",
-         [&](const std::string& v) {
-             uint64_t s = 0;
-             if (!ParseUnsigned(v, s)) return "--seed takes a whole number >= 0, not \"" + v + "\"";
-             o.seed = s;
-             return std::string();
-         }},
-        {"--dt",
-         [&](const std::string& v) {
-             double s = 0;
-             if (!ParseSeconds(v, s) || s <= 0 || s > 1)
-                 return "--dt takes seconds per frame, more than 0 and at most 1, not \"" + v +
-                        "\"";
-             o.dt = s;
-             return std::string();
-         }},
-        {"--frames",
-         [&](const std::string& v) {
-             uint64_t n = 0;
-             if (!ParseUnsigned(v, n) || n > kMaxFrames)
-                 return "--frames takes a whole number from 0 to " + std::to_string(kMaxFrames) +
-                        ", not \"" + v + "\"";
-             o.frames = n;
-             return std::string();
-         }},
-        {"--seconds",
-         [&](const std::string& v) {
-             double s = 0;
-             if (!ParseSeconds(v, s) || s < 0)
-                 return "--seconds takes a number of seconds >= 0, not \"" + v + "\"";
-             o.seconds = s;
-             return std::string();
-         }},
-        {"--log",
-         [&](const std::string& v) {
-             o.logFile = v;
-             return std::string();
-         }},
-        {"--screen",
-         [&](const std::string& v) {
-             if (!ParseScreen(v, o.screenWidth, o.screenHeight))
-                 return "--screen takes WIDTHxHEIGHT in pixels (for example 1080x1920), not \"" +
-                        v + "\"";
-             o.screenGiven = true;
-             return std::string();
-         }},
-        {"--input",
-         [&](const std::string& v) {
-             o.inputFile = v;
-             return std::string();
-         }},
-        {"--dump-state",
-         [&](const std::string& v) {
-             o.dumpStateFile = v;
-             return std::string();
-         }},
-        {"--screenshot",
-         [&](const std::string& v) {
-             o.screenshotFile = v;
-             return std::string();
-         }},
-        {"--window",
-         [&](const std::string& v) {
-             if (!ParseScreen(v, o.screenWidth, o.screenHeight))
-                 return "--window takes WIDTHxHEIGHT in pixels (for example 540x960), not \"" + v +
-                        "\"";
-             o.screenGiven = true;
-             return std::string();
-         }},
-        {"--screenshot-at",
-         [&](const std::string& v) {
-             double s = 0;
-             if (!ParseSeconds(v, s) || s < 0)
-                 return "--screenshot-at takes seconds >= 0, not \"" + v + "\"";
-             o.screenshotAt = s;
-             return std::string();
-         }},
-        {"--record",
-         [&](const std::string& v) {
-             o.recordFile = v;
-             return std::string();
-         }},
-        {"--replay",
-         [&](const std::string& v) {
-             o.replayFile = v;
-             return std::string();
-         }},
-        {"--level",
-         [&](const std::string& v) {
-             uint64_t n = 0;
-             if (!ParseUnsigned(v, n) || n == 0 || n > kMaxLevel)
-                 return "--level takes the number of a level, from 1 to " +
-                        std::to_string(kMaxLevel) + ", not \"" + v + "\"";
-             o.level = n;
-             return std::string();
-         }},
-        {"--ads-fill", ShareOption("--ads-fill", o.adsFill)},
-        {"--ads-fail", ShareOption("--ads-fail", o.adsFail)},
-        {"--ads-early-close", ShareOption("--ads-early-close", o.adsEarlyClose)},
-        {"--ads-click", ShareOption("--ads-click", o.adsClick)},
-        {"--ads-latency",
-         [&](const std::string& v) {
-             double s = 0;
-             if (!ParseSeconds(v, s) || s < 0 || s > 3600)
-                 return "--ads-latency takes seconds from 0 to 3600, not \"" + v + "\"";
-             o.adsLatency = s;
-             return std::string();
-         }},
-    };
+// A size in pixels, WIDTHxHEIGHT, each from 1 to 16384.
+OptionSpec Size(std::string_view name, const char* example, GameOptions& o) {
+    const std::string what = std::string("WIDTHxHEIGHT in pixels (for example ") + example + ")";
+    return {name, OptionKind::Value, [name, what, &o](std::string_view v) {
+                const auto x = v.find('x');
+                uint64_t w = 0, h = 0;
+                if (x == std::string_view::npos ||
+                    engine::ParseInteger(v.substr(0, x), w, 1, 16384) != ParseStatus::Ok ||
+                    engine::ParseInteger(v.substr(x + 1), h, 1, 16384) != ParseStatus::Ok)
+                    return Takes(name, what, v);
+                o.screenWidth = static_cast<int>(w);
+                o.screenHeight = static_cast<int>(h);
+                o.screenGiven = true;
+                return std::string();
+            }};
 }
 
-} // namespace
-
-namespace {
-
-ParsedOptions ParseArguments(const std::vector<std::string>& args) {
-    ParsedOptions result;
-    GameOptions& o = result.options;
-    const std::map<std::string, Setter> valued = ValuedOptions(o);
-
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (name.rfind("--", 0) == 0) {
-            if (auto eq = name.find('='); eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-            }
-        }
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (name == "--headless" || name == "--state-hash" || name == "--exit-on-level-end" ||
-            name == "--mute" || name == "--fullscreen") {
-            if (value) {
-                result.error = name + " takes no value";
-                return result;
-            }
-            if (name == "--headless") o.headless = true;
-            if (name == "--state-hash") o.stateHash = true;
-            if (name == "--exit-on-level-end") o.exitOnLevelEnd = true;
-            if (name == "--mute") o.mute = true;
-            if (name == "--fullscreen") o.fullscreen = true;
-            continue;
-        }
-        if (name == "--ads-log" || name == "--show-fps") {
-            if (value) {
-                result.error = name + " takes no value";
-                return result;
-            }
-            (name == "--ads-log" ? o.adsLog : o.showFps) = true;
-            continue;
-        }
-        if (name == "--autoplay") {
-            // The player is optional and only given as --autoplay=PLAYER or --autoplay=TAPS,
-            // so that a following argument is never taken for it.
-            if (value)
-                if (const PlayerProfile* profile = FindPlayerProfile(*value)) {
-                    o.autoplay = *profile;
-                    continue;
+// --autoplay[=PLAYER|TAPS]: the player is only given after "=", so that a following argument
+// is never taken for it; alone it is the expert at 3 taps a second.
+OptionSpec Autoplay(std::optional<AutoplaySetting>& out) {
+    return {"--autoplay", OptionKind::OptionalValue,
+            [&out](std::string_view v) {
+                if (const PlayerProfile* profile = FindPlayerProfile(v)) {
+                    out = *profile;
+                    return std::string();
                 }
-            double taps = 3;
-            if (value && !ParsePace(*value, taps)) {
-                result.error = "--autoplay takes a player (" + PlayerProfileNames() + ") or " +
-                               PaceRange() + ", not \"" + *value + "\"";
-                return result;
-            }
-            o.autoplay = taps;
-            continue;
-        }
-        auto it = valued.find(name);
-        if (it == valued.end()) {
-            result.error = "unknown option \"" + args[i] + "\"";
-            return result;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) {
-                result.error = name + " needs a value";
-                return result;
-            }
-            // An option in the value's place means the value was left out: "--log --headless"
-            // must not write a file named "--headless". NAME=--x still gives such a value.
-            if (args[i + 1].rfind("--", 0) == 0) {
-                result.error = name + " needs a value, but the next argument is the option \"" +
-                               args[i + 1] + "\" (write " + name + "=" + args[i + 1] +
-                               " if that is the value)";
-                return result;
-            }
-            value = args[++i];
-        }
-        if (value->empty()) {
-            result.error = name + " needs a value";
-            return result;
-        }
-        if (std::string problem = it->second(*value); !problem.empty()) {
-            result.error = problem;
-            return result;
-        }
+                double taps = 0;
+                if (!ParsePace(v, taps))
+                    return "--autoplay takes a player (" + PlayerProfileNames() + ") or " +
+                           PaceRange() + ", not \"" + std::string(v) + "\"";
+                out = taps;
+                return std::string();
+            },
+            "3"};
+}
+
+// Every option, each writing into `o`.
+std::vector<OptionSpec> GameOptionTable(GameOptions& o) {
+    const auto atLeastZero = [](double x) { return x >= 0; };
+    return {
+        Flag("--headless", o.headless),
+        Text("--data-dir", o.dataDir),
+        Text("--assets", o.assetsDir),
+        Count("--seed", "a whole number >= 0", o.seed),
+        Decimal("--dt", "seconds per frame, more than 0 and at most 1", o.dt,
+                [](double x) { return x > 0 && x <= 1; }),
+        Count("--frames", "a whole number from 0 to " + std::to_string(kMaxFrames), o.frames, 0,
+              kMaxFrames),
+        Decimal("--seconds", "a number of seconds >= 0", o.seconds, atLeastZero),
+        Text("--log", o.logFile),
+        Size("--screen", "1080x1920", o),
+        Size("--window", "540x960", o),
+        Flag("--fullscreen", o.fullscreen),
+        Text("--screenshot", o.screenshotFile),
+        Decimal("--screenshot-at", "seconds >= 0", o.screenshotAt, atLeastZero),
+        Autoplay(o.autoplay),
+        Text("--record", o.recordFile),
+        Text("--replay", o.replayFile),
+        Flag("--state-hash", o.stateHash),
+        Count("--level", "the number of a level, from 1 to " + std::to_string(kMaxLevel), o.level,
+              1, kMaxLevel),
+        Flag("--mute", o.mute),
+        Flag("--exit-on-level-end", o.exitOnLevelEnd),
+        Text("--input", o.inputFile),
+        Text("--dump-state", o.dumpStateFile),
+        Share("--ads-fill", o.ads.fill),
+        Decimal("--ads-latency", "seconds from 0 to 3600", o.ads.latency,
+                [](double x) { return x >= 0 && x <= 3600; }),
+        Share("--ads-fail", o.ads.fail),
+        Share("--ads-early-close", o.ads.earlyClose),
+        Share("--ads-click", o.ads.click),
+        Flag("--ads-log", o.adsLog),
+        Flag("--show-fps", o.showFps),
+        // "--help=anything" asks for the help too.
+        {"--help", OptionKind::OptionalValue,
+         [&o](std::string_view) {
+             o.help = true;
+             return std::string();
+         }},
+        Flag("-h", o.help),
+    };
+}
+
+// The game's words for a problem of its command line.
+std::string Wording(const engine::OptionError& e) {
+    using engine::OptionProblem;
+    switch (e.problem) {
+    case OptionProblem::None:
+        return "";
+    case OptionProblem::Unknown:
+        return "unknown option \"" + e.argument + "\"";
+    case OptionProblem::MissingValue:
+        return e.name + " needs a value";
+    case OptionProblem::OptionForValue:
+        return e.name + " needs a value, but the next argument is the option \"" + e.next +
+               "\" (write " + e.name + "=" + e.next + " if that is the value)";
+    case OptionProblem::ValueForFlag:
+        return e.name + " takes no value";
+    case OptionProblem::Refused:
+        return e.message;
     }
-    return result;
+    return e.message;
 }
 
 // A message quotes what was typed; control characters in it (a line break inside an argument)
@@ -287,18 +190,20 @@ std::string Printable(const std::string& text) {
 } // namespace
 
 ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
-    ParsedOptions result = ParseArguments(args);
-    result.error = Printable(result.error);
+    ParsedOptions result;
+    const std::vector<OptionSpec> table = GameOptionTable(result.options);
+    result.error = Printable(Wording(engine::ParseOptions(args, table)));
     return result;
 }
 
 std::string SetOptionValue(GameOptions& options, const std::string& name,
                            const std::string& value) {
-    const auto valued = ValuedOptions(options);
-    const auto it = valued.find(name);
-    if (it == valued.end()) return Printable("unknown option \"" + name + "\"");
+    const std::vector<OptionSpec> table = GameOptionTable(options);
+    const OptionSpec* spec = engine::FindOption(table, name);
+    if (!spec || spec->kind != OptionKind::Value)
+        return Printable("unknown option \"" + name + "\"");
     if (value.empty()) return name + " needs a value";
-    return Printable(it->second(value));
+    return Printable(spec->action(value));
 }
 
 std::string CheckOutputOptions(const GameOptions& o, std::vector<engine::OutputHold>& holds) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
@@ -112,12 +111,6 @@ constexpr HeaderOption kHeaderOptions[] = {
     {"ads-click", "--ads-click"},
 };
 
-bool ReadInt32(std::string_view text, std::int32_t& out) {
-    if (text.empty() || text[0] == '+') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
 } // namespace
 
 const char* GameVersion() {
@@ -219,9 +212,9 @@ std::string RecordingText(const RecordingInfo& info,
     text += "# level " + std::to_string(info.level) + "\n";
     text += "# frames " + std::to_string(info.frames) + "\n";
     const std::pair<const char*, const std::optional<double>&> ads[] = {
-        {"ads-fill", info.adsFill},   {"ads-latency", info.adsLatency},
-        {"ads-fail", info.adsFail},   {"ads-early-close", info.adsEarlyClose},
-        {"ads-click", info.adsClick},
+        {"ads-fill", info.ads.fill},   {"ads-latency", info.ads.latency},
+        {"ads-fail", info.ads.fail},   {"ads-early-close", info.ads.earlyClose},
+        {"ads-click", info.ads.click},
     };
     for (const auto& [key, value] : ads)
         if (value) text += "# " + std::string(key) + " " + Exact(*value) + "\n";
@@ -283,7 +276,9 @@ engine::Result<RecordingInfo> ReadRecordingInfo(std::string_view text,
             const std::string name = value.substr(0, split);
             const auto& keys = RecordedPreferenceKeys();
             if (std::find(keys.begin(), keys.end(), name) == keys.end()) continue;
-            if (split == std::string::npos || !ReadInt32(value.substr(split + 1), n))
+            if (split == std::string::npos ||
+                engine::ParseInteger(std::string_view(value).substr(split + 1), n) !=
+                    engine::ParseStatus::Ok)
                 return error("the preference " + engine::Quoted(name) +
                              " must hold a 32-bit integer");
             info.preferences.erase(std::remove_if(info.preferences.begin(), info.preferences.end(),
@@ -317,11 +312,7 @@ engine::Result<RecordingInfo> ReadRecordingInfo(std::string_view text,
     }
     info.level = *options.level;
     info.frames = *options.frames;
-    info.adsFill = options.adsFill;
-    info.adsLatency = options.adsLatency;
-    info.adsFail = options.adsFail;
-    info.adsEarlyClose = options.adsEarlyClose;
-    info.adsClick = options.adsClick;
+    info.ads = options.ads;
     return info;
 }
 

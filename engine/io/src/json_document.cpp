@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -394,20 +393,18 @@ private:
             if (negativeExponent) exponent = -exponent;
         }
         const std::string_view literal = text_.substr(start, pos_ - start);
-        const char* first = literal.data();
-        const char* last = literal.data() + literal.size();
 
         if (!isFloat) {
-            long long value = 0;
-            auto r = std::from_chars(first, last, value);
-            if (r.ec != std::errc() || value < std::numeric_limits<std::int32_t>::min() ||
-                value > std::numeric_limits<std::int32_t>::max()) {
+            // The grammar above holds the literal to digits after an optional '-', so only its
+            // size can refuse it.
+            std::int32_t value = 0;
+            if (ParseInteger(literal, value) != ParseStatus::Ok) {
                 FailAt(startPos, "integer " + Excerpt(literal) +
                                      " is out of range (-2147483648 to 2147483647)");
                 return false;
             }
             out.kind_ = JsonKind::Int;
-            out.int_ = static_cast<std::int32_t>(value);
+            out.int_ = value;
             return true;
         }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,18 @@ std::string PlainForm(double value, const std::string& shortest) {
     return out;
 }
 
+// The integer readers' one body: std::from_chars reads the digits (it takes no spaces and no
+// "+", and a "-" only for a signed type), then the whole text must have been used.
+template <class Int> ParseStatus ReadInteger(std::string_view text, Int& value, Int min, Int max) {
+    Int parsed{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec == std::errc::result_out_of_range) return ParseStatus::OutOfRange;
+    if (ec != std::errc() || end != text.data() + text.size()) return ParseStatus::Invalid;
+    if (parsed < min || parsed > max) return ParseStatus::OutOfRange;
+    value = parsed;
+    return ParseStatus::Ok;
+}
+
 } // namespace
 
 std::string ShortestText(double value) {
@@ -113,6 +126,21 @@ ParseStatus ParseDecimal(std::string_view text, double& value) {
     if (std::isinf(parsed) || (parsed == 0.0 && nonZero)) return ParseStatus::OutOfRange;
     value = parsed;
     return ParseStatus::Ok;
+}
+
+ParseStatus ParseInteger(std::string_view text, std::int32_t& value, std::int32_t min,
+                         std::int32_t max) {
+    return ReadInteger(text, value, min, max);
+}
+
+ParseStatus ParseInteger(std::string_view text, std::int64_t& value, std::int64_t min,
+                         std::int64_t max) {
+    return ReadInteger(text, value, min, max);
+}
+
+ParseStatus ParseInteger(std::string_view text, std::uint64_t& value, std::uint64_t min,
+                         std::uint64_t max) {
+    return ReadInteger(text, value, min, max);
 }
 
 } // namespace engine

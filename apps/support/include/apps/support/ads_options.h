@@ -16,22 +16,35 @@
 // behind. Main thread only.
 
 #include <memory>
-
-#include "apps/support/game_options.h"
-#include "sdk/ads/ad_sdk.h"
+#include <optional>
 
 namespace engine {
 class Runtime;
 }
 namespace sdk::ads {
 class AdPanel;
-}
+struct SimulationSettings;
+} // namespace sdk::ads
 
 namespace app {
 
-/// The simulated network that the options ask for; `window` keeps shown ads open until the
-/// player closes them.
-sdk::ads::SimulationSettings AdNetworkSettings(const GameOptions& options, bool window);
+struct GameOptions;
+
+/// The simulated ad network's settings a run is given (--ads-fill, --ads-latency, --ads-fail,
+/// --ads-early-close, --ads-click), as the command line and a recording's header hold them;
+/// each one absent leaves the network's default.
+struct AdsOptions {
+    std::optional<double> fill;       ///< share of loads that find an ad, 0..1
+    std::optional<double> latency;    ///< seconds from a load request to its answer, 0..3600
+    std::optional<double> fail;       ///< share of shown ads that fail to display, 0..1
+    std::optional<double> earlyClose; ///< share of rewarded ads closed before the reward, 0..1
+    std::optional<double> click;      ///< share of rewarded ads clicked, 0..1
+    bool operator==(const AdsOptions&) const = default;
+};
+
+/// The simulated network that `ads` asks for; `window` keeps shown ads open until the player
+/// closes them.
+sdk::ads::SimulationSettings AdNetworkSettings(const AdsOptions& ads, bool window);
 
 class AdsRun {
 public:

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/support/ads_options.h"
 #include "apps/support/autoplayer_profiles.h"
 
 namespace app {
@@ -62,14 +63,9 @@ struct GameOptions {
     std::optional<uint64_t> level; ///< start at this level of the list (1 is the first)
     bool exitOnLevelEnd = false;   ///< stop once the first level played has ended
     bool mute = false;             ///< start without sound
-    // The simulated ad network (see ads_options.h); absent: the network's defaults.
-    std::optional<double> adsFill;       ///< share of loads that find an ad, 0..1
-    std::optional<double> adsLatency;    ///< seconds from a load request to its answer, >= 0
-    std::optional<double> adsFail;       ///< share of shown ads that fail to display, 0..1
-    std::optional<double> adsEarlyClose; ///< share of rewarded ads closed before the reward
-    std::optional<double> adsClick;      ///< share of rewarded ads clicked, 0..1
-    bool adsLog = false;                 ///< log the network's requests and notifications
-    bool showFps = false;                ///< show the frame counter
+    AdsOptions ads;                ///< the simulated ad network's --ads-* values
+    bool adsLog = false;           ///< log the network's requests and notifications
+    bool showFps = false;          ///< show the frame counter
     bool help = false;
 };
 

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/support/ads_options.h"
 #include "engine/core/platform.h"
 #include "engine/io/content_error.h"
 
@@ -48,12 +49,7 @@ struct RecordingInfo {
     int screenHeight = 1920;
     std::uint64_t level = 1;
     std::uint64_t frames = 0;
-    // The simulated ad network's settings the session was given (absent: the defaults).
-    std::optional<double> adsFill;
-    std::optional<double> adsLatency;
-    std::optional<double> adsFail;
-    std::optional<double> adsEarlyClose;
-    std::optional<double> adsClick;
+    AdsOptions ads; ///< the simulated ad network's settings the session was given
     /// Stored settings the session started with (see RecordedPreferenceKeys), in that order.
     std::vector<std::pair<std::string, std::int32_t>> preferences;
 };

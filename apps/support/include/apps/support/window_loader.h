@@ -1,7 +1,7 @@
 #pragma once
 // The window front end of the game executable, loaded from its module at the first window run.
 //
-// The module (engine/render/window_module.h) is a file beside the executable. It is found from
+// The module (engine/platform/window_module.h) is a file beside the executable. It is found from
 // the executable's own path (/proc/self/exe), never from the working directory or an
 // environment variable, so a run cannot be made to load code that did not ship with the game.
 // It is opened with every symbol bound at once, so a module that does not fit this executable

@@ -1,5 +1,6 @@
 #pragma once
-// Floating-point numbers as text and back, the same on every standard library.
+// Numbers as text and back, the same on every standard library: every number the game reads
+// from text (options, recordings, documents) goes through ParseInteger or ParseDecimal.
 //
 // ShortestText gives the shortest decimal that reads back as the same value, written the way
 // std::to_chars writes it without a format (fixed or scientific, whichever is shorter, fixed on
@@ -8,6 +9,8 @@
 // (the browser build's has neither), and documents, state dumps and the tween clock's seconds
 // must come out the same wherever the game runs.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,5 +29,19 @@ enum class ParseStatus { Ok, Invalid, OutOfRange };
 /// for a double, or too small to be anything but zero while not written as zero; Invalid
 /// (value untouched) when it is not such a number.
 ParseStatus ParseDecimal(std::string_view text, double& value);
+
+/// Reads all of `text`, a whole number in decimal ("42", "-7", "007"; no spaces, no "+", no
+/// "-" for an unsigned type), into `value`. OutOfRange (value untouched) when it lies outside
+/// `min`..`max` or outside the type; Invalid (value untouched) when it is not such a number.
+ParseStatus ParseInteger(std::string_view text, std::int32_t& value,
+                         std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                         std::int32_t max = std::numeric_limits<std::int32_t>::max());
+/// The same for a 64-bit integer.
+ParseStatus ParseInteger(std::string_view text, std::int64_t& value,
+                         std::int64_t min = std::numeric_limits<std::int64_t>::min(),
+                         std::int64_t max = std::numeric_limits<std::int64_t>::max());
+/// The same for an unsigned 64-bit integer.
+ParseStatus ParseInteger(std::string_view text, std::uint64_t& value, std::uint64_t min = 0,
+                         std::uint64_t max = std::numeric_limits<std::uint64_t>::max());
 
 } // namespace engine

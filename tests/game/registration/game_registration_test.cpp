@@ -53,10 +53,15 @@ std::vector<Declaration> ScanDeclarations(const std::string& folder) {
 }
 
 /// Where a type declared in `file` is registered: its folder's *_types.cpp or
-/// *_registration.cpp (every engine module registers in engine/types/engine_types.cpp).
+/// *_registration.cpp (every engine module registers in engine/types/src/engine_types.cpp).
 std::string RegistrationFileFor(const std::string& file) {
-    if (file.rfind("engine/", 0) == 0) return "engine/types/engine_types.cpp";
-    const fs::path folder = fs::path(NB_SOURCE_DIR) / fs::path(file).parent_path();
+    if (file.rfind("engine/", 0) == 0) return "engine/types/src/engine_types.cpp";
+    // A header's module is the folder above its include/; the registration file is in its src/.
+    const std::size_t include = file.find("/include/");
+    const fs::path sources = include == std::string::npos
+                                 ? fs::path(file).parent_path()
+                                 : fs::path(file.substr(0, include)) / "src";
+    const fs::path folder = fs::path(NB_SOURCE_DIR) / sources;
     std::vector<std::string> candidates;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -65,12 +70,12 @@ std::string RegistrationFileFor(const std::string& file) {
                    name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
         };
         if (endsWith("_types.cpp") || endsWith("_registration.cpp"))
-            candidates.push_back((fs::path(file).parent_path() / name).generic_string());
+            candidates.push_back((sources / name).generic_string());
     }
     std::sort(candidates.begin(), candidates.end());
     if (candidates.empty())
-        return "a new " + fs::path(file).parent_path().generic_string() +
-               "/<folder>_types.cpp whose function game/core/game_registration.cpp calls";
+        return "a new " + sources.generic_string() +
+               "/<folder>_types.cpp whose function game/registration/src/game_registration.cpp calls";
     std::string out;
     for (const std::string& c : candidates)
         out += (out.empty() ? "" : " or ") + c;
