@@ -168,7 +168,7 @@ public:
         if (stage && stage->isLevelEnded() && !reported_) {
             reported_ = true;
             // The outcome is decided now and announced a moment later: a pending win is a win.
-            const bool won = stage->IsCallPending("WinGameDelayed");
+            const bool won = stage->IsWinPending();
             engine::Log::Info(std::string("Level over: ") + (won ? "won" : "lost") + " at " +
                               Seconds(rt.time().time) + " of play, " +
                               std::to_string(GameManager::currentCheckpoint) + " checkpoint(s)");
@@ -508,8 +508,8 @@ void GameSession::RunFrame() {
 bool GameSession::LevelEndShown() {
     if (!o_.exitOnLevelEnd) return false;
     const StageManager* stage = GameManager::stageManager();
-    if (levelEndedAt_ < 0 && stage && stage->isLevelEnded() &&
-        !stage->IsCallPending("WinGameDelayed") && !stage->IsCallPending("FailGameDelayed"))
+    if (levelEndedAt_ < 0 && stage && stage->isLevelEnded() && !stage->IsWinPending() &&
+        !stage->IsLosePending())
         levelEndedAt_ = rt_->time().unscaledTime;
     // Long enough for the result to be reported and its panel to come up.
     return levelEndedAt_ >= 0 && rt_->time().unscaledTime - levelEndedAt_ >= kAfterLevelEnd;

@@ -75,7 +75,29 @@ const MethodEntry& RequireMethod(const Component& c, std::string_view method) {
     NB_ASSERT(m, "unknown method name");
     return *m;
 }
+
+// The member pointer in MemberText's spelling ("... [with auto M = &Player::SetIsHolding]" or
+// "... [M = &Player::SetIsHolding]"), or the whole text if it has another shape.
+std::string_view MemberPointerText(std::string_view text) {
+    const std::size_t at = text.find("M = ");
+    if (at == std::string_view::npos) return text;
+    std::string_view rest = text.substr(at + 4);
+    return rest.substr(0, rest.find_first_of(";]"));
+}
 } // namespace
+
+namespace detail {
+std::string_view TypedMethodName(const ComponentType& type, const void* key, const char* member) {
+    for (const ComponentType* t = &type; t; t = t->base)
+        for (const MethodEntry& m : t->methods)
+            if (m.key == key) return m.name;
+    const std::string_view text = MemberPointerText(member);
+    std::fprintf(stderr, "%s has no method table entry for %.*s\n", type.name.c_str(),
+                 static_cast<int>(text.size()), text.data());
+    NB_ASSERT(false, "member not in the method table");
+    return {};
+}
+} // namespace detail
 
 void Component::CallLater(std::string_view method, double delay, MethodArg arg) {
     const MethodEntry& m = RequireMethod(*this, method);

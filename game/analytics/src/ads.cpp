@@ -99,7 +99,7 @@ std::string Ads::SdkKey() const {
 void Ads::OnSdkInitializedEvent(const sdk::ads::SdkConfiguration&) {
     InitializeInterstitialAds();
     InitializeRewardedAds();
-    StartRoutine(LoadRW(), "LoadRW");
+    StartRoutine<&Ads::LoadRW>();
 }
 
 void Ads::InitializeInterstitialAds() {
@@ -256,7 +256,7 @@ void Ads::OnInterstitialLoadedEvent(const std::string&) {
 
 void Ads::OnInterstitialFailedEvent(const std::string&, int32_t) {
     ++retryAttempt_;
-    CallLater("LoadInterstitial", RetryDelay());
+    CallLater<&Ads::LoadInterstitial>(RetryDelay());
 }
 
 void Ads::OnRewardedAdLoadedEvent(const std::string&) {
@@ -264,7 +264,7 @@ void Ads::OnRewardedAdLoadedEvent(const std::string&) {
 }
 
 void Ads::OnRewardedAdFailedEvent(const std::string&, int32_t) {
-    CallLater("LoadRewardedAd", RetryDelay());
+    CallLater<&Ads::LoadRewardedAd>(RetryDelay());
 }
 
 // ---- Notifications after a show ----

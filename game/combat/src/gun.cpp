@@ -20,8 +20,6 @@ NB_FIELDS(Gun, NB_FIELD(thisGun), NB_FIELD(inverseShotingRotation),
           NB_STATE_AS(shotingSpeed_, "shotingSpeed"), NB_STATE_AS(isShoting_, "isShoting"))
 
 namespace {
-constexpr const char* kDoShooting = "DoShooting";
-
 engine::Quat YawRotation(float yawDegrees) {
     return engine::EulerToQuat({0.0f, yawDegrees, 0.0f});
 }
@@ -102,7 +100,7 @@ float Gun::GetTargetRotationY() const {
 }
 
 void Gun::OnCompleteRotation() {
-    StartRoutine(kDoShooting);
+    StartRoutine<&Gun::DoShooting>();
     lookAtTarget_ = true;
 }
 
@@ -115,7 +113,7 @@ void Gun::RotateToStartPosition() {
     }
     if (isShoting_) {
         if (GunFireAndAnimation* fire = gunFireAndAnimation_.Get()) fire->StopShoting();
-        StopRoutine(kDoShooting);
+        StopRoutine<&Gun::DoShooting>();
         isShoting_ = false;
     }
 }

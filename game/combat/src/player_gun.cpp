@@ -197,7 +197,7 @@ void PlayerGun::SpawnNewGun(const engine::TemplatePtr& gunTemplate) {
     AdoptModel(model);
     if (GunFireAndAnimation* fire = gunFireAndAnimation_.Get())
         fire->SetAnimationShotingSpeed(shotingSpeed_);
-    StartRoutine("DoShooting");
+    StartRoutine<&PlayerGun::DoShooting>();
 }
 
 void PlayerGun::PlayFlashSequence() {

@@ -32,13 +32,21 @@ void StageManager::OnStart() {
 void StageManager::WinGame() {
     if (isLevelEnded_) return;
     isLevelEnded_ = true;
-    CallLater("WinGameDelayed", GameManager::ConfigFor(*this).delayBeforeResultWin);
+    CallLater<&StageManager::WinGameDelayed>(GameManager::ConfigFor(*this).delayBeforeResultWin);
 }
 
 void StageManager::FailGame() {
     if (isLevelEnded_) return;
     isLevelEnded_ = true;
-    CallLater("FailGameDelayed", GameManager::ConfigFor(*this).delayBeforeResultLose);
+    CallLater<&StageManager::FailGameDelayed>(GameManager::ConfigFor(*this).delayBeforeResultLose);
+}
+
+bool StageManager::IsWinPending() const {
+    return IsCallPending<&StageManager::WinGameDelayed>();
+}
+
+bool StageManager::IsLosePending() const {
+    return IsCallPending<&StageManager::FailGameDelayed>();
 }
 
 void StageManager::WinGameDelayed() {

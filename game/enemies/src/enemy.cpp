@@ -40,7 +40,7 @@ void Enemy::ActivateShip(engine::Transform* targetPoint, const ShipSettings& set
         if (PlayerGun* gun = progress->GetPlayerGun(settings.gunPlacement))
             targetGunTransform_ = &gun->transform();
     SetStartRotation(settings.gunPlacement);
-    CallLater("EnableMovingDelayed", settings.startDelay);
+    CallLater<&Enemy::EnableMovingDelayed>(settings.startDelay);
 }
 
 void Enemy::EnableMovingDelayed() {

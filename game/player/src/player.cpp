@@ -68,8 +68,8 @@ void Player::StartShipWaterShaking() {
 void Player::OnUpdate() {
     const engine::PointerState& pointer = runtime().pointer();
     if (pointer.pressed) {
-        if (!IsCallPending("SetIsHolding") && gameConfig_)
-            CallLater("SetIsHolding", gameConfig_->holdOnGunTimeThreshold);
+        if (!IsCallPending<&Player::SetIsHolding>() && gameConfig_)
+            CallLater<&Player::SetIsHolding>(gameConfig_->holdOnGunTimeThreshold);
         // A tap shorter than a frame is pressed and released in the same frame: it is still a
         // tap, and it must not leave a hold timer running with the pointer up.
         if (pointer.released) OnRelease();
@@ -94,9 +94,9 @@ void Player::SetIsHolding() {
 }
 
 void Player::ProcessHolding() {
-    if (!isHolding_ || IsCallPending("ProcessHolding")) return;
+    if (!isHolding_ || IsCallPending<&Player::ProcessHolding>()) return;
     TryRaycastAndUpdateBase();
-    if (gameConfig_) CallLater("ProcessHolding", gameConfig_->runningUnitSpawnTimer);
+    if (gameConfig_) CallLater<&Player::ProcessHolding>(gameConfig_->runningUnitSpawnTimer);
 }
 
 void Player::TryRaycastAndUpdateBase() {

@@ -38,7 +38,7 @@ void PlayerShipBase::InitBase() {
     if (!gameConfig_) return;
     const double period = gameConfig_->spawnTimerAdditionalUnitInBase;
     if (period > 0) {
-        CallRepeating("SpawnAdditionalUnits", period, period);
+        CallRepeating<&PlayerShipBase::SpawnAdditionalUnits>(period, period);
         lastRefillTime_ = time().time;
     } else {
         engine::Log::Error("PlayerShipBase: GameConfig.spawnTimerAdditionalUnitInBase must be "
@@ -80,7 +80,7 @@ void PlayerShipBase::TryUpdateBase(PlayerGun* playerGun) {
     }
     playerGuns_.push_back({playerGun, playerGun->playerGunPlacement});
     unitsToSpawn_ += 1;
-    if (!isSpawning_) StartRoutine("TryUnitsSpawning");
+    if (!isSpawning_) StartRoutine<&PlayerShipBase::TryUnitsSpawning>();
     baseUnits_ -= unitsToAdd_;
     UpdateText();
     if (engine::Animator* a = animator_.Get()) a->SetTrigger("BounceBase");

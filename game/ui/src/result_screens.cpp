@@ -45,8 +45,8 @@ void UWin::OnLevelEnd(bool ifVictory) {
 void UWin::OnWinButtonClick() {
     // Each pending call would advance the counters once more: a second tap during the delay
     // must not skip the next level.
-    if (IsCallPending("OnWinButtonClickDelayed")) return;
-    CallLater("OnWinButtonClickDelayed", kResultButtonDelay);
+    if (IsCallPending<&UWin::OnWinButtonClickDelayed>()) return;
+    CallLater<&UWin::OnWinButtonClickDelayed>(kResultButtonDelay);
 }
 
 void UWin::OnWinButtonClickDelayed() {
@@ -88,7 +88,7 @@ void ULose::OnLevelEnd(bool ifVictory) {
 }
 
 void ULose::OnLoseButtonClick() {
-    CallLater("OnLoseButtonClickDelayed", kResultButtonDelay);
+    CallLater<&ULose::OnLoseButtonClickDelayed>(kResultButtonDelay);
 }
 
 void ULose::OnLoseButtonClickDelayed() {

@@ -55,5 +55,5 @@ void MovingObjectsSpawner::SpawnObj() {
         engine::GameObject& object = scene().Instantiate(*spawnObject);
         if (MovingObject* mover = object.GetComponent<MovingObject>()) mover->Activate(path);
     }
-    if (objToSpawnLich_ > 0) CallLater("SpawnObj", interval);
+    if (objToSpawnLich_ > 0) CallLater<&MovingObjectsSpawner::SpawnObj>(interval);
 }

@@ -50,7 +50,7 @@ void RenderScaleManager::OnCreate() {
 
 void RenderScaleManager::Pause(double seconds) {
     SetEnabled(false);
-    CallLater("delayEnabled", seconds);
+    CallLater<&RenderScaleManager::delayEnabled>(seconds);
 }
 
 void RenderScaleManager::delayEnabled() {

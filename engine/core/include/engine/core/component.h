@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -54,6 +55,25 @@ struct ComponentType {
         return false;
     }
 };
+
+namespace detail {
+/// The name of the entry whose member is `key` in the table of `type` or of a base type;
+/// stops the program, naming the type and `member`, when there is none.
+std::string_view TypedMethodName(const ComponentType& type, const void* key, const char* member);
+
+/// The table name of the member `M`, looked up during static initialisation, before `main`,
+/// in every program that makes a call by this member (which also makes the call a plain read).
+/// Nothing may call by member pointer from a static initialiser.
+template <auto M> struct TypedMethod {
+    static inline const std::string_view name = TypedMethodName(
+        MemberFn<decltype(M)>::Class::StaticType(), &kMethodKey<M>, MemberText<M>());
+};
+
+/// The argument of a typed call, held as the method's own type.
+template <auto M> MethodArg MakeArg(MethodArgOf<M> arg) {
+    return MethodArg(std::in_place_type<MethodArgOf<M>>, std::move(arg));
+}
+} // namespace detail
 
 class Component {
 public:
@@ -128,6 +148,49 @@ public:
     /// Calls a named method of this component now; asserts that the name exists.
     void CallMethod(std::string_view method, const MethodArg& arg = {});
 
+    // The same calls with the method named by its member pointer:
+    //   CallLater<&Player::SetIsHolding>(delay);   StartRoutine<&Gun::DoShooting>();
+    //   IsCallPending<&Player::ProcessHolding>();  StopRoutine<&Gun::DoShooting>();
+    // The compiler checks the member: a member function of a component type with a signature a
+    // table can hold, a plain method (void) for calls and a routine for routines, and the
+    // argument, if the method takes one, of the method's own type. Each member used this way
+    // is looked up once, at program start, in the table of the class that declares it (or of a
+    // base class); one that is in no table stops the program then, naming the class and the
+    // member (the tables live in the types' .cpp files, out of the compiler's sight at most
+    // calls). The call then goes the named way above with that entry's name: the same entry,
+    // the same pending calls and routines, the same order as a call by name, at the same cost.
+
+    /// The name of `M`'s entry in its class's method table.
+    template <detail::TableMethod auto M> static std::string_view MethodName() {
+        return detail::TypedMethod<M>::name;
+    }
+
+    template <detail::PlainNoArg auto M> void CallLater(double delay) {
+        CallLater(MethodName<M>(), delay);
+    }
+    template <detail::PlainOneArg auto M> void CallLater(double delay, detail::MethodArgOf<M> arg) {
+        CallLater(MethodName<M>(), delay, detail::MakeArg<M>(std::move(arg)));
+    }
+    template <detail::PlainNoArg auto M> void CallRepeating(double delay, double period) {
+        CallRepeating(MethodName<M>(), delay, period);
+    }
+    template <detail::PlainOneArg auto M>
+    void CallRepeating(double delay, double period, detail::MethodArgOf<M> arg) {
+        CallRepeating(MethodName<M>(), delay, period, detail::MakeArg<M>(std::move(arg)));
+    }
+    template <detail::PlainMethod auto M> bool IsCallPending() const {
+        return IsCallPending(MethodName<M>());
+    }
+    template <detail::PlainMethod auto M> void CancelCalls() { CancelCalls(MethodName<M>()); }
+    template <detail::RoutineNoArg auto M> void StartRoutine() { StartRoutine(MethodName<M>()); }
+    template <detail::RoutineOneArg auto M> void StartRoutine(detail::MethodArgOf<M> arg) {
+        StartRoutine(MethodName<M>(), detail::MakeArg<M>(std::move(arg)));
+    }
+    template <detail::RoutineMethod auto M> void StopRoutine() { StopRoutine(MethodName<M>()); }
+    template <detail::RoutineMethod auto M> bool IsRoutineRunning() const {
+        return IsRoutineRunning(MethodName<M>());
+    }
+
     const std::shared_ptr<LifeToken>& Lifetime() const { return token_; }
 
 protected:
@@ -161,8 +224,10 @@ namespace detail {
 /// True for a class that declares its own type record with NB_COMPONENT (a class that only
 /// inherits one, or an interface that is no component, is not).
 template <class T>
-concept OwnComponentType = requires { typename T::ComponentSelf; } &&
-                           std::is_same_v<typename T::ComponentSelf, std::remove_cv_t<T>>;
+concept OwnComponentType = requires {
+    typename T::ComponentSelf;
+}
+&&std::is_same_v<typename T::ComponentSelf, std::remove_cv_t<T>>;
 
 template <class T>
 ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> methods,
@@ -199,7 +264,7 @@ ComponentType MakeComponentType(const char* name, std::vector<MethodEntry> metho
 template <class T> T* ComponentAs(Component* c) {
     if constexpr (detail::OwnComponentType<T>) {
         return c && c->GetType().IsA(std::remove_cv_t<T>::StaticType()) ? static_cast<T*>(c)
-                                                                         : nullptr;
+                                                                        : nullptr;
     } else {
         return dynamic_cast<T*>(c);
     }

@@ -12,6 +12,9 @@
 // One macro serves plain methods and routines: the member's return type tells them apart.
 // Supported signatures: void(), void(int), void(float), void(bool), void(std::string),
 // Routine() and Routine(<one of those argument types>).
+//
+// Each entry also carries the identity of its member (`key`), so code can name a method by its
+// member pointer (Component::CallLater<&Player::SetIsHolding>) and reach the same entry.
 
 #include <string>
 #include <string_view>
@@ -35,6 +38,7 @@ const char* ArgKindName(ArgKind kind);
 
 struct MethodEntry {
     std::string_view name;
+    const void* key = nullptr; // the member's identity: &detail::kMethodKey<member pointer>
     ArgKind arg = ArgKind::None;
     void (*call)(Component&, const MethodArg&) = nullptr;       // plain method
     Routine (*routine)(Component&, const MethodArg&) = nullptr; // routine method
@@ -42,7 +46,13 @@ struct MethodEntry {
 };
 
 namespace detail {
-template <class T> struct MemberFn;
+/// One object per member pointer; its address names the member in every translation unit (an
+/// inline variable has one address in the program), without a string.
+template <auto M> inline constexpr char kMethodKey = 0;
+
+// The shape of a member function: its class, return type and argument (void for none). Empty
+// for anything else, so the concepts below refuse it.
+template <class T> struct MemberFn {};
 template <class C, class R> struct MemberFn<R (C::*)()> {
     using Class = C;
     using Ret = R;
@@ -69,6 +79,51 @@ template <class A> constexpr ArgKind KindOf() {
         static_assert(sizeof(A) == 0, "unsupported argument type for a named method");
 }
 
+template <class A>
+inline constexpr bool kSupportedArg =
+    std::is_void_v<A> || std::is_same_v<A, bool> || std::is_same_v<A, int> ||
+    std::is_same_v<A, float> || std::is_same_v<A, std::string>;
+
+/// True for a pointer to a member function that a method table can hold: of a component type,
+/// returning void or Routine, with no argument or one of a supported type.
+template <class F> constexpr bool IsTableMethod() {
+    if constexpr (requires { typename MemberFn<F>::Class; }) {
+        using Fn = MemberFn<F>;
+        return std::is_base_of_v<Component, typename Fn::Class> &&
+               kSupportedArg<typename Fn::Arg> &&
+               (std::is_void_v<typename Fn::Ret> || std::is_same_v<typename Fn::Ret, Routine>);
+    } else {
+        return false;
+    }
+}
+
+// Constraints of the calls by member pointer (Component::CallLater<&T::M> and the rest), on
+// the member pointer's type.
+template <class F>
+concept TableMethod = IsTableMethod<F>();
+/// A plain method (returns void): called now or as a delayed call.
+template <class F>
+concept PlainMethod = TableMethod<F> && std::is_void_v<typename MemberFn<F>::Ret>;
+/// A routine method (returns Routine): started and stopped as a routine.
+template <class F>
+concept RoutineMethod = TableMethod<F> && std::is_same_v<typename MemberFn<F>::Ret, Routine>;
+template <class F>
+concept PlainNoArg = PlainMethod<F> && std::is_void_v<typename MemberFn<F>::Arg>;
+template <class F>
+concept PlainOneArg = PlainMethod<F> && !std::is_void_v<typename MemberFn<F>::Arg>;
+template <class F>
+concept RoutineNoArg = RoutineMethod<F> && std::is_void_v<typename MemberFn<F>::Arg>;
+template <class F>
+concept RoutineOneArg = RoutineMethod<F> && !std::is_void_v<typename MemberFn<F>::Arg>;
+/// The argument type of a method (void for none).
+template <auto M> using MethodArgOf = typename MemberFn<decltype(M)>::Arg;
+
+/// Text naming the member `M` in diagnostics (the compiler's spelling of this function, which
+/// includes the member pointer; see TypedMethodName).
+template <auto M> constexpr const char* MemberText() {
+    return __PRETTY_FUNCTION__;
+}
+
 template <class A> A ArgAs(const MethodArg& arg) {
     if constexpr (std::is_same_v<A, float>) {
         if (auto* i = std::get_if<int>(&arg)) return static_cast<float>(*i);
@@ -83,6 +138,7 @@ template <auto M, class Owner> MethodEntry MakeMethod(std::string_view name) {
     using A = typename F::Arg;
     MethodEntry e;
     e.name = name;
+    e.key = &kMethodKey<M>;
     e.arg = KindOf<A>();
     if constexpr (std::is_same_v<typename F::Ret, Routine>) {
         e.routine = [](Component& c, const MethodArg& a) -> Routine {

@@ -24,6 +24,10 @@ public:
 
     /// The level's outcome has been decided (win or loss); never cleared.
     bool isLevelEnded() const { return isLevelEnded_; }
+    /// The level is won and its finish ("WinGameDelayed") is still to come.
+    bool IsWinPending() const;
+    /// The level is lost and its finish ("FailGameDelayed") is still to come.
+    bool IsLosePending() const;
     /// Wall-clock time noted before the first frame (the epoch until then).
     engine::WallTime lvlStartTime() const { return _lvlStartTime; }
 
