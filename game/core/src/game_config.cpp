@@ -71,80 +71,81 @@ engine::Result<void> CheckBounds(const engine::JsonReader& fields,
     return {};
 }
 
-} // namespace
+const char* const kSeconds = "a duration in seconds";
+const char* const kSpeed = "a speed";
+const char* const kPlace = "a distance or position in world or UI units";
+const char* const kAngle = "an angle in degrees";
 
-engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
-                                              const engine::JsonReader& fields) {
-    const char* kSeconds = "a duration in seconds";
-    const char* kSpeed = "a speed";
-    const char* kPlace = "a distance or position in world or UI units";
-    const WiggleAnimationProperties& w = config.wiggleAnimationProperties;
-    if (auto r = CheckBounds(
-            fields.Field("wiggleAnimationProperties"),
-            {{"playerXMaxRotation", w.playerXMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
-             {"playerXRotationDuration", w.playerXRotationDuration, 0.0f, kMaxSeconds, kSeconds},
-             {"playerZMaxRotation", w.playerZMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
-             {"playerZRotationDuration", w.playerZRotationDuration, 0.0f, kMaxSeconds, kSeconds},
-             {"enemyXMaxRotation", w.enemyXMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
-             {"enemyXRotationDuration", w.enemyXRotationDuration, 0.0f, kMaxSeconds, kSeconds},
-             {"enemyZMaxRotation", w.enemyZMaxRotation, -180.0f, 180.0f, "an angle in degrees"},
-             {"enemyZRotationDuration", w.enemyZRotationDuration, 0.0f, kMaxSeconds, kSeconds}});
-        !r)
-        return r;
-    const GameConfig& c = config;
-    if (auto r = CheckBounds(
-            fields,
-            {{"spawnTimerAdditionalUnitInBase", c.spawnTimerAdditionalUnitInBase, 0.0f, kMaxSeconds,
-              kSeconds},
-             {"flashDuration", c.flashDuration, 0.0f, kMaxSeconds, kSeconds},
-             {"holdOnGunTimeThreshold", c.holdOnGunTimeThreshold, 0.0f, kMaxSeconds, kSeconds},
-             {"delayBeforeResultWin", c.delayBeforeResultWin, 0.0f, kMaxSeconds, kSeconds},
-             {"delayBeforeResultLose", c.delayBeforeResultLose, 0.0f, kMaxSeconds, kSeconds},
-             {"checkpointSpeed", c.checkpointSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"checkpointActivateZPos", c.checkpointActivateZPos, -kMaxDistance, kMaxDistance,
-              kPlace},
-             {"checkpointDestroyZPos", c.checkpointDestroyZPos, -kMaxDistance, kMaxDistance,
-              kPlace},
-             {"UICheckpointOffset", c.UICheckpointOffset, -kMaxDistance, kMaxDistance, kPlace},
-             {"checkpointTextMovementDuration", c.checkpointTextMovementDuration, 0.0f, kMaxSeconds,
-              kSeconds},
-             {"checkpointTextYPosDistance", c.checkpointTextYPosDistance, -kMaxDistance,
-              kMaxDistance, kPlace},
-             {"shotDistance", c.shotDistance, 0.0f, kMaxDistance, kPlace},
-             {"playerStartShotDelay", c.playerStartShotDelay, 0.0f, kMaxSeconds, kSeconds},
-             {"enemyStartShotDelay", c.enemyStartShotDelay, 0.0f, kMaxSeconds, kSeconds},
-             {"gunRotationToStartPositionSpeed", c.gunRotationToStartPositionSpeed, 0.0f, kMaxSpeed,
-              kSpeed},
-             {"sideShipsStartAngle", c.sideShipsStartAngle, -360.0f, 360.0f, "an angle in degrees"},
-             {"shipsToIdentityAngleSpeedMult", c.shipsToIdentityAngleSpeedMult, 0.0f, kMaxSpeed,
-              "a multiplier of a turn's duration"},
-             {"enemyDistanceMinSpeed", c.enemyDistanceMinSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"enemyDistanceSpeedDecreasingMult", c.enemyDistanceSpeedDecreasingMult, 0.0f,
-              kMaxSpeed, "a rate per second"},
-             {"enemySuicideMinSpeed", c.enemySuicideMinSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"enemySuicideSpeedDecreasingMult", c.enemySuicideSpeedDecreasingMult, 0.0f, kMaxSpeed,
-              "a rate per second"},
-             {"enemySuicideBoomDistance", c.enemySuicideBoomDistance, 0.0f, kMaxDistance, kPlace},
-             {"enemySuicideSideAdditionalDistance", c.enemySuicideSideAdditionalDistance,
-              -kMaxDistance, kMaxDistance, kPlace},
-             {"markerAdditionalDelay", c.markerAdditionalDelay, 0.0f, kMaxDistance,
-              "a distance the marker's run is lengthened by"},
-             {"markerStartScale", c.markerStartScale, 0.0f, kMaxScale, "a scale factor"},
-             {"markerEndScale", c.markerEndScale, 0.0f, kMaxScale, "a scale factor"},
-             {"waterNormalMovementSpeed", c.waterNormalMovementSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"waterSlowMovementSpeed", c.waterSlowMovementSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"waterSpeedChangingSpeed", c.waterSpeedChangingSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"bulletSpeed", c.bulletSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"runningUnitSpeed", c.runningUnitSpeed, 0.0f, kMaxSpeed, kSpeed},
-             {"runningUnitSpawnTimer", c.runningUnitSpawnTimer, 0.0f, kMaxSeconds, kSeconds},
-             {"unitPunchAnimPower", c.unitPunchAnimPower, -kMaxScale, kMaxScale, "a punch size"},
-             {"unitPunchAnimDuration", c.unitPunchAnimDuration, 0.0f, kMaxSeconds, kSeconds},
-             {"dottedLineRotationSpeed", c.dottedLineRotationSpeed, -kMaxSpeed, kMaxSpeed,
-              "a turn rate in degrees per second"},
-             {"gunPunchAnimPower", c.gunPunchAnimPower, -kMaxScale, kMaxScale, "a punch size"},
-             {"gunPunchAnimDuration", c.gunPunchAnimDuration, 0.0f, kMaxSeconds, kSeconds}});
-        !r)
-        return r;
+// The ships' rocking: swing sizes in degrees, swing durations in seconds.
+engine::Result<void> CheckWiggleAnimation(const WiggleAnimationProperties& w,
+                                          const engine::JsonReader& fields) {
+    return CheckBounds(
+        fields.Field("wiggleAnimationProperties"),
+        {{"playerXMaxRotation", w.playerXMaxRotation, -180.0f, 180.0f, kAngle},
+         {"playerXRotationDuration", w.playerXRotationDuration, 0.0f, kMaxSeconds, kSeconds},
+         {"playerZMaxRotation", w.playerZMaxRotation, -180.0f, 180.0f, kAngle},
+         {"playerZRotationDuration", w.playerZRotationDuration, 0.0f, kMaxSeconds, kSeconds},
+         {"enemyXMaxRotation", w.enemyXMaxRotation, -180.0f, 180.0f, kAngle},
+         {"enemyXRotationDuration", w.enemyXRotationDuration, 0.0f, kMaxSeconds, kSeconds},
+         {"enemyZMaxRotation", w.enemyZMaxRotation, -180.0f, 180.0f, kAngle},
+         {"enemyZRotationDuration", w.enemyZRotationDuration, 0.0f, kMaxSeconds, kSeconds}});
+}
+
+// Every other timing, speed, distance and scale, in the order the fields are declared.
+engine::Result<void> CheckTuningValues(const GameConfig& c, const engine::JsonReader& fields) {
+    return CheckBounds(
+        fields,
+        {{"spawnTimerAdditionalUnitInBase", c.spawnTimerAdditionalUnitInBase, 0.0f, kMaxSeconds,
+          kSeconds},
+         {"flashDuration", c.flashDuration, 0.0f, kMaxSeconds, kSeconds},
+         {"holdOnGunTimeThreshold", c.holdOnGunTimeThreshold, 0.0f, kMaxSeconds, kSeconds},
+         {"delayBeforeResultWin", c.delayBeforeResultWin, 0.0f, kMaxSeconds, kSeconds},
+         {"delayBeforeResultLose", c.delayBeforeResultLose, 0.0f, kMaxSeconds, kSeconds},
+         {"checkpointSpeed", c.checkpointSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"checkpointActivateZPos", c.checkpointActivateZPos, -kMaxDistance, kMaxDistance, kPlace},
+         {"checkpointDestroyZPos", c.checkpointDestroyZPos, -kMaxDistance, kMaxDistance, kPlace},
+         {"UICheckpointOffset", c.UICheckpointOffset, -kMaxDistance, kMaxDistance, kPlace},
+         {"checkpointTextMovementDuration", c.checkpointTextMovementDuration, 0.0f, kMaxSeconds,
+          kSeconds},
+         {"checkpointTextYPosDistance", c.checkpointTextYPosDistance, -kMaxDistance, kMaxDistance,
+          kPlace},
+         {"shotDistance", c.shotDistance, 0.0f, kMaxDistance, kPlace},
+         {"playerStartShotDelay", c.playerStartShotDelay, 0.0f, kMaxSeconds, kSeconds},
+         {"enemyStartShotDelay", c.enemyStartShotDelay, 0.0f, kMaxSeconds, kSeconds},
+         {"gunRotationToStartPositionSpeed", c.gunRotationToStartPositionSpeed, 0.0f, kMaxSpeed,
+          kSpeed},
+         {"sideShipsStartAngle", c.sideShipsStartAngle, -360.0f, 360.0f, kAngle},
+         {"shipsToIdentityAngleSpeedMult", c.shipsToIdentityAngleSpeedMult, 0.0f, kMaxSpeed,
+          "a multiplier of a turn's duration"},
+         {"enemyDistanceMinSpeed", c.enemyDistanceMinSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"enemyDistanceSpeedDecreasingMult", c.enemyDistanceSpeedDecreasingMult, 0.0f, kMaxSpeed,
+          "a rate per second"},
+         {"enemySuicideMinSpeed", c.enemySuicideMinSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"enemySuicideSpeedDecreasingMult", c.enemySuicideSpeedDecreasingMult, 0.0f, kMaxSpeed,
+          "a rate per second"},
+         {"enemySuicideBoomDistance", c.enemySuicideBoomDistance, 0.0f, kMaxDistance, kPlace},
+         {"enemySuicideSideAdditionalDistance", c.enemySuicideSideAdditionalDistance, -kMaxDistance,
+          kMaxDistance, kPlace},
+         {"markerAdditionalDelay", c.markerAdditionalDelay, 0.0f, kMaxDistance,
+          "a distance the marker's run is lengthened by"},
+         {"markerStartScale", c.markerStartScale, 0.0f, kMaxScale, "a scale factor"},
+         {"markerEndScale", c.markerEndScale, 0.0f, kMaxScale, "a scale factor"},
+         {"waterNormalMovementSpeed", c.waterNormalMovementSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"waterSlowMovementSpeed", c.waterSlowMovementSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"waterSpeedChangingSpeed", c.waterSpeedChangingSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"bulletSpeed", c.bulletSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"runningUnitSpeed", c.runningUnitSpeed, 0.0f, kMaxSpeed, kSpeed},
+         {"runningUnitSpawnTimer", c.runningUnitSpawnTimer, 0.0f, kMaxSeconds, kSeconds},
+         {"unitPunchAnimPower", c.unitPunchAnimPower, -kMaxScale, kMaxScale, "a punch size"},
+         {"unitPunchAnimDuration", c.unitPunchAnimDuration, 0.0f, kMaxSeconds, kSeconds},
+         {"dottedLineRotationSpeed", c.dottedLineRotationSpeed, -kMaxSpeed, kMaxSpeed,
+          "a turn rate in degrees per second"},
+         {"gunPunchAnimPower", c.gunPunchAnimPower, -kMaxScale, kMaxScale, "a punch size"},
+         {"gunPunchAnimDuration", c.gunPunchAnimDuration, 0.0f, kMaxSeconds, kSeconds}});
+}
+
+// The unit counts: units per reinforcement and the middle and big guns' units.
+engine::Result<void> CheckUnitCounts(const GameConfig& c, const engine::JsonReader& fields) {
     const std::pair<const char*, std::int32_t> counts[] = {
         {"additionalUnitsToSpawn", c.additionalUnitsToSpawn},
         {"middleGunUnits", c.middleGunUnits},
@@ -154,10 +155,14 @@ engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
             return fields.Field(name).Error(std::string(name) + " must lie within 0.." +
                                             std::to_string(kMaxUnits) + " (found " +
                                             std::to_string(value) + "): it is a number of units");
+    return {};
+}
 
-    const std::pair<const char*, float> gunSpeeds[] = {{"smallGunSpeed", config.smallGunSpeed},
-                                                       {"middleGunSpeed", config.middleGunSpeed},
-                                                       {"bigGunSpeed", config.bigGunSpeed}};
+// The guns' fire speeds: a fire animation runs at 1 / its gun's value, so each is above 0.
+engine::Result<void> CheckGunSpeeds(const GameConfig& c, const engine::JsonReader& fields) {
+    const std::pair<const char*, float> gunSpeeds[] = {{"smallGunSpeed", c.smallGunSpeed},
+                                                       {"middleGunSpeed", c.middleGunSpeed},
+                                                       {"bigGunSpeed", c.bigGunSpeed}};
     for (const auto& [name, value] : gunSpeeds)
         if (!(value > 0.0f))
             return fields.Field(name).Error(
@@ -167,28 +172,52 @@ engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
             return fields.Field(name).Error(std::string(name) + " must be at most " +
                                             engine::FormatFloat(kMaxSpeed) + " (found " +
                                             engine::FormatFloat(value) + ")");
+    return {};
+}
 
+// Every ship kind one level (read from `source`) puts on a lane has a container in `ships`.
+engine::Result<void> CheckShipsOfLevel(const Level& level, const std::string& source,
+                                       const ShipData& ships, const engine::JsonReader& fields) {
+    for (std::size_t i = 0; i < level.subLevels.size(); ++i)
+        for (GunPlacement lane : kAllLanes) {
+            const auto& placed = LineOf(level.subLevels[i], lane).ships;
+            for (std::size_t j = 0; j < placed.size(); ++j) {
+                if (ships.FindShip(placed[j].ship)) continue;
+                return fields.Field("shipData")
+                    .Error("ship kind \"" + std::string(engine::EnumName(placed[j].ship)) +
+                           "\" is used by \"" + source + "\" (subLevels[" + std::to_string(i) +
+                           "]." + LineFieldName(lane) + ".ships[" + std::to_string(j) +
+                           "]) but the ship table \"" + ships.assetPath() +
+                           "\" has no container for it; add one");
+            }
+        }
+    return {};
+}
+
+// The level list against the ship table, when the configuration names both. An entry with no
+// level component has no ships to check.
+engine::Result<void> CheckLevelListShips(const GameConfig& config,
+                                         const engine::JsonReader& fields) {
     if (!config.levelContainerAsset || !config.shipData) return {};
-    const auto& levels = config.levelContainerAsset->levels;
-    for (const engine::TemplatePtr& t : levels) {
+    for (const engine::TemplatePtr& t : config.levelContainerAsset->levels) {
         Level level;
         if (!t || !engine::ReadComponentData(t->root, level)) continue;
-        for (std::size_t i = 0; i < level.subLevels.size(); ++i)
-            for (GunPlacement lane : kAllLanes) {
-                const auto& ships = LineOf(level.subLevels[i], lane).ships;
-                for (std::size_t j = 0; j < ships.size(); ++j) {
-                    if (config.shipData->FindShip(ships[j].ship)) continue;
-                    return fields.Field("shipData")
-                        .Error("ship kind \"" + std::string(engine::EnumName(ships[j].ship)) +
-                               "\" is used by \"" + t->source + "\" (subLevels[" +
-                               std::to_string(i) + "]." + LineFieldName(lane) + ".ships[" +
-                               std::to_string(j) + "]) but the ship table \"" +
-                               config.shipData->assetPath() +
-                               "\" has no container for it; add one");
-                }
-            }
+        if (auto r = CheckShipsOfLevel(level, t->source, *config.shipData, fields); !r) return r;
     }
     return {};
+}
+
+} // namespace
+
+// One concern after the other, in this order: a configuration with several faults reports the
+// first of them.
+engine::Result<void> GameConfig::ValidateData(const GameConfig& config,
+                                              const engine::JsonReader& fields) {
+    if (auto r = CheckWiggleAnimation(config.wiggleAnimationProperties, fields); !r) return r;
+    if (auto r = CheckTuningValues(config, fields); !r) return r;
+    if (auto r = CheckUnitCounts(config, fields); !r) return r;
+    if (auto r = CheckGunSpeeds(config, fields); !r) return r;
+    return CheckLevelListShips(config, fields);
 }
 
 engine::Result<void> CheckPlayable(const GameConfig& config, const std::string& displayName) {
