@@ -109,25 +109,26 @@ template <class T>
 concept HasDefaultName = requires {
     { T::kDefaultName } -> std::convertible_to<std::string_view>;
 };
-template <class T>
-using ValidateFunction = Result<void> (*)(const T& value, const JsonReader& fields);
+// Whether T has a content check: one given at registration, or T::ValidateData.
+template <class T, auto Validate>
+constexpr bool kHasValidator =
+    !std::is_same_v<decltype(Validate), std::nullptr_t> || HasValidateData<T>;
 
-// The content check of T: the one given at registration, else T::ValidateData, else none.
-template <class T, auto Validate> constexpr ValidateFunction<T> ValidatorOf() {
+// Runs T's content check: the one given at registration, else T::ValidateData.
+template <class T, auto Validate>
+Result<void> RunValidator(const T& value, const JsonReader& fields) {
     if constexpr (!std::is_same_v<decltype(Validate), std::nullptr_t>) {
-        static_assert(std::is_convertible_v<decltype(Validate), ValidateFunction<T>>,
+        static_assert(std::is_invocable_r_v<Result<void>, decltype(Validate), const T&,
+                                            const JsonReader&>,
                       "a check given at registration takes (const T&, const JsonReader&)");
-        return Validate;
-    } else if constexpr (HasValidateData<T>) {
-        return &T::ValidateData;
+        return Validate(value, fields);
     } else {
-        return nullptr;
+        return T::ValidateData(value, fields);
     }
 }
 } // namespace detail
 
 template <class T, auto Validate> void TypeRegistry::Register() {
-    constexpr detail::ValidateFunction<T> validate = detail::ValidatorOf<T, Validate>();
     if constexpr (std::is_enum_v<T>) {
         EnumTypeInfo info;
         info.name = detail::DisplayTypeName(EnumTraits<T>::kName);
@@ -138,9 +139,9 @@ template <class T, auto Validate> void TypeRegistry::Register() {
         ComponentTypeInfo info;
         info.type = &T::StaticType();
         info.fields = &FieldsOf<T>();
-        if constexpr (validate != nullptr)
+        if constexpr (detail::kHasValidator<T, Validate>)
             info.validate = [](const Component& probe, const JsonReader& fields) {
-                return validate(static_cast<const T&>(probe), fields);
+                return detail::RunValidator<T, Validate>(static_cast<const T&>(probe), fields);
             };
         AddComponent(info);
     } else if constexpr (std::is_base_of_v<DataAsset, T>) {
@@ -148,9 +149,9 @@ template <class T, auto Validate> void TypeRegistry::Register() {
         info.fields = &FieldsOf<T>();
         info.name = info.fields->Name();
         info.create = []() -> std::unique_ptr<DataAsset> { return std::make_unique<T>(); };
-        if constexpr (validate != nullptr)
+        if constexpr (detail::kHasValidator<T, Validate>)
             info.validate = [](const DataAsset& asset, const JsonReader& fields) {
-                return validate(static_cast<const T&>(asset), fields);
+                return detail::RunValidator<T, Validate>(static_cast<const T&>(asset), fields);
             };
         if constexpr (detail::HasMenuEntry<T>) info.menuEntry = T::kMenuEntry;
         if constexpr (detail::HasDefaultName<T>) info.defaultName = T::kDefaultName;
