@@ -139,7 +139,8 @@ private:
 };
 
 /// How far ParseJson bends its rules for files that other programs write (models, the
-/// preference file), which may use what common JSON libraries take.
+/// preference file), which may use what common JSON libraries take. The nesting limit
+/// (kJsonMaxDepth) holds either way: it keeps the recursive parser within its stack.
 struct JsonParseOptions {
     /// A repeated key keeps its last value (in the first one's place); integers have 64 bits
     /// (int64, or uint64 without a minus sign) and beyond that read as numbers; a NUL byte
