@@ -2,8 +2,8 @@
 // `navalbattle balance ...` the balance report; anything else starts the game (see
 // apps/support/game_app.h and the README for the options).
 
-#include "apps/assets_command.h"
-#include "apps/balance_command.h"
+#include "apps/support/assets_command.h"
+#include "apps/support/balance_command.h"
 #include "apps/support/game_app.h"
 
 #include "apps/support/window_loader.h"

@@ -14,8 +14,6 @@
 #include "apps/support/autoplayer_profiles.h"
 #include "apps/support/game_app.h"
 #include "engine/io/log.h"
-#include "game/core/game_manager.h"
-#include "sdk/analytics/analytics_sdk.h"
 
 namespace {
 
@@ -30,8 +28,6 @@ void BM_AutoplayedLevel(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(data);
-        GameManager::ResetStaticsForTests();
-        sdk::analytics::AnalyticsSdk::Instance().Reset();
         engine::LogCapture quiet;
         std::ostringstream out, err;
         const std::vector<std::string> args = {"--headless",

@@ -17,7 +17,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"
@@ -79,7 +79,6 @@ struct Battle {
     BenchEnemy* far = nullptr;
 
     Battle() {
-        GameManager::ResetStaticsForTests();
         GameObject& holder = rt.scene().CreateObject("TestLevels");
         rt.scene().CreateObject("Level", &holder.transform()).AddComponent<Level>();
         auto* manager = new GameManager();
@@ -107,7 +106,6 @@ struct Battle {
         Units(50);
         rt.Run(120); // past the aiming turn: the guns fire
     }
-    ~Battle() { GameManager::ResetStaticsForTests(); }
 
     BenchEnemy& Enemy(GunPlacement lane, const Vec3& at, bool registered = true) {
         GameObject& o = rt.scene().CreateObject("Enemy");

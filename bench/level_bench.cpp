@@ -30,14 +30,14 @@
 #include "engine/gfx/camera.h"
 #include "game/combat/bullet.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/level/level.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 
 using namespace engine;
 
@@ -96,7 +96,6 @@ struct LevelFrame {
 
     explicit LevelFrame(GunType playerGunSize) {
         RegisterGameTypes();
-        GameManager::ResetStaticsForTests();
         auto shipped = Must(assets.LoadAsset<GameConfig>("_GameConfig.json"), "configuration");
         config = std::make_shared<GameConfig>(*shipped);
         config->shotDistance = kShotDistance;
@@ -128,7 +127,6 @@ struct LevelFrame {
         for (const PlayerGun* gun : playerGuns)
             if (!gun->isShoting()) Fail("a player gun is not firing after the warm-up");
     }
-    ~LevelFrame() { GameManager::ResetStaticsForTests(); }
 
     // Test mode of the game manager: an empty level under the holder, so that no spawner runs
     // its waves; the ships are placed below the way the spawner places them.

@@ -20,8 +20,6 @@
 
 #include "apps/support/game_app.h"
 #include "engine/io/log.h"
-#include "game/core/game_manager.h"
-#include "sdk/analytics/analytics_sdk.h"
 
 namespace {
 
@@ -55,8 +53,6 @@ void BM_LongSession(benchmark::State& state) {
     std::vector<double> heap;            // and the heap in use
     for (auto _ : state) {
         fs::remove_all(data);
-        GameManager::ResetStaticsForTests();
-        sdk::analytics::AnalyticsSdk::Instance().Reset();
         ends.clear();
         resident.clear();
         heap.clear();

@@ -24,7 +24,7 @@
 #include "engine/core/runtime.h"
 #include "engine/gfx/render_settings.h"
 #include "engine/io/log.h"
-#include "engine/render/window_platform.h"
+#include "engine/platform/sdl/window_platform.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

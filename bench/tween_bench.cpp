@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/anim/tween.h"
-#include "engine/anim/tween_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -30,7 +29,7 @@ void RunFrames(benchmark::State& state, const std::function<void(GameObject&, fl
     rt.Run(2); // past the first advance (start values captured, timelines sealed)
     for (auto _ : state)
         rt.Step();
-    if (rt.Service<TweenSystem>().ActiveCount() == 0) state.SkipWithError("no tweens running");
+    if (ActiveTweenCount(rt) == 0) state.SkipWithError("no tweens running");
     state.counters["ns_per_tween_frame"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kTweens,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

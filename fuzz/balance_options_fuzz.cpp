@@ -6,8 +6,8 @@
 //    range --autoplay takes, no player twice, and counts in range;
 //  - an accepted list never asks for more runs than one report plays.
 
-#include "apps/balance_command.h"
-#include "fuzz/oracle.h"
+#include "apps/support/balance_command.h"
+#include "oracle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "engine/io/json_out.h"
 #include "engine/io/log.h"
 #include "engine/io/type_registry.h"
-#include "fuzz/oracle.h"
-#include "game/core/game_registration.h"
+#include "oracle.h"
+#include "game/registration/game_registration.h"
 #include "game/level/level_format.h"
 
 #include <cstdint>

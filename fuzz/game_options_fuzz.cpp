@@ -4,7 +4,7 @@
 //  - no option takes another option ("--log --headless") as its value.
 
 #include "apps/support/game_options.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <cstdint>
 #include <cstdio>

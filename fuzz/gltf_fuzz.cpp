@@ -8,7 +8,7 @@
 // URIs and the .glb binary chunk reach the accessors.
 
 #include "engine/mesh/gltf_loader.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 //  - every error the reader builds carries the document's name and a real position.
 
 #include "engine/io/json_document.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // arbitrary bytes. Besides the sanitizers, the oracle aborts when the map read from a text,
 // written back and read again, is not the same map.
 
-#include "fuzz/oracle.h"
+#include "oracle.h"
 #include "game/analytics/game_analytics.h"
 
 #include <cstdint>

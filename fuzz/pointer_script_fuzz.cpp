@@ -5,7 +5,7 @@
 //    a camera ray can use.
 
 #include "apps/support/pointer_script.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <algorithm>
 #include <cmath>

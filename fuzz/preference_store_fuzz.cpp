@@ -7,7 +7,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "apps/support/game_options.h"
 #include "apps/support/recording.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,10 +25,8 @@ bool Share(const std::optional<double>& v) {
 
 bool Same(const app::RecordingInfo& a, const app::RecordingInfo& b) {
     return a.version == b.version && a.assetsDigest == b.assetsDigest && a.seed == b.seed &&
-           a.step == b.step && a.screenWidth == b.screenWidth &&
-           a.screenHeight == b.screenHeight && a.level == b.level && a.frames == b.frames &&
-           a.adsFill == b.adsFill && a.adsLatency == b.adsLatency && a.adsFail == b.adsFail &&
-           a.adsEarlyClose == b.adsEarlyClose && a.adsClick == b.adsClick &&
+           a.step == b.step && a.screenWidth == b.screenWidth && a.screenHeight == b.screenHeight &&
+           a.level == b.level && a.frames == b.frames && a.ads == b.ads &&
            a.preferences == b.preferences;
 }
 
@@ -53,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (info.screenWidth < 1 || info.screenWidth > 16384 || info.screenHeight < 1 ||
         info.screenHeight > 16384)
         Fail("a screen size out of range");
-    if (!Share(info.adsFill) || !Share(info.adsFail) || !Share(info.adsEarlyClose) ||
-        !Share(info.adsClick) || (info.adsLatency && !(*info.adsLatency >= 0 &&
-                                                       *info.adsLatency <= 3600)))
+    const app::AdsOptions& ads = info.ads;
+    if (!Share(ads.fill) || !Share(ads.fail) || !Share(ads.earlyClose) || !Share(ads.click) ||
+        (ads.latency && !(*ads.latency >= 0 && *ads.latency <= 3600)))
         Fail("an ad network setting out of range");
     const auto& keys = app::RecordedPreferenceKeys();
     for (std::size_t i = 0; i < info.preferences.size(); ++i) {

@@ -6,7 +6,7 @@
 // number in -1..1.
 
 #include "engine/audio/sound_file.h"
-#include "fuzz/oracle.h"
+#include "oracle.h"
 
 #include <cmath>
 #include <cstdint>

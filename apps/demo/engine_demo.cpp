@@ -25,7 +25,7 @@ public:
     void Blink() { Say(*this, ++blinks % 2 ? "light on" : "light off"); }
 
 protected:
-    void OnCreate() override { CallRepeating("Blink", 0.5, 1.0); }
+    void OnCreate() override { CallRepeating<&Lighthouse::Blink>(0.5, 1.0); }
 
 private:
     int blinks = 0;
@@ -48,7 +48,7 @@ public:
     }
 
 protected:
-    void OnStart() override { StartRoutine("Sail"); }
+    void OnStart() override { StartRoutine<&Boat::Sail>(); }
 };
 
 class HarbourMaster : public engine::Component {
@@ -59,7 +59,7 @@ public:
             Say(*this, name + " has docked; clearing the berth");
             scene().Destroy(boat.gameObject());
             berth = engine::Ref<Boat>(boat);
-            CallLater("Report", 0);
+            CallLater<&HarbourMaster::Report>(0);
         });
     }
     void Report() { Say(*this, berth ? "berth still taken" : "berth is free"); }

@@ -6,12 +6,12 @@
 // Runs N frames (default: until the window closes) at a fixed 1/60 s step, so a screenshot of
 // frame N is the same on every run; writes the screenshot of the last frame and exits.
 
-#include "apps/demo/demo_options.h"
+#include "demo_options.h"
 #include "engine/io/asset_path.h"
 #include "engine/io/log.h"
 #include "engine/mesh/mesh_data.h"
 #include "engine/render/renderer.h"
-#include "engine/render/window.h"
+#include "engine/platform/sdl/window.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

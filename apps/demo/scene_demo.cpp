@@ -11,7 +11,7 @@
 // --real-clock, so a screenshot of frame N is the same on every run. --fps turns vertical sync
 // off and caps the loop at N frames a second (0: as fast as it goes).
 
-#include "apps/demo/demo_options.h"
+#include "demo_options.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/fx/particle_system.h"
@@ -20,7 +20,7 @@
 #include "engine/gfx/render_settings.h"
 #include "engine/gfx/sprite_renderer.h"
 #include "engine/io/log.h"
-#include "engine/render/window_platform.h"
+#include "engine/platform/sdl/window_platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

@@ -39,9 +39,9 @@ RecordingInfo Sample() {
     info.screenHeight = 960;
     info.level = 7;
     info.frames = 1500;
-    info.adsFill = 0.25;
-    info.adsLatency = 2.5;
-    info.adsEarlyClose = 1;
+    info.ads.fill = 0.25;
+    info.ads.latency = 2.5;
+    info.ads.earlyClose = 1;
     info.preferences = {{"CurrentLoopLevel", -3}, {"renderScaleLevel", 2}};
     return info;
 }
@@ -61,11 +61,11 @@ TEST(Recording, EverySettingOfTheHeaderReadsBackAsItWasWritten) {
     EXPECT_EQ(back.screenHeight, 960);
     EXPECT_EQ(back.level, 7u);
     EXPECT_EQ(back.frames, 1500u);
-    EXPECT_EQ(back.adsFill, 0.25);
-    EXPECT_EQ(back.adsLatency, 2.5);
-    EXPECT_FALSE(back.adsFail);
-    EXPECT_EQ(back.adsEarlyClose, 1.0);
-    EXPECT_FALSE(back.adsClick);
+    EXPECT_EQ(back.ads.fill, 0.25);
+    EXPECT_EQ(back.ads.latency, 2.5);
+    EXPECT_FALSE(back.ads.fail);
+    EXPECT_EQ(back.ads.earlyClose, 1.0);
+    EXPECT_FALSE(back.ads.click);
     EXPECT_EQ(back.preferences, info.preferences);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/audio/mixdown_backend.h"
 #include "engine/audio/sound_file.h"
 #include "engine/core/runtime.h"
@@ -77,7 +78,6 @@ TEST_F(SoundMix, LevelThreeNeverClipsAndIsRarelySilent) {
                                     std::string*) -> std::unique_ptr<engine::Platform> {
         return std::make_unique<MixdownPlatform>(mix);
     };
-    GameManager::ResetStaticsForTests();
     const int code = app::RunGame({"--data-dir", (dir / "data").string(), "--level", "3",
                                    "--autoplay", "--seconds", "40", "--dt", "0.016666666666666666",
                                    "--log", (dir / "log.txt").string()},

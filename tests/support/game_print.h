@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "engine/io/fields.h"
-#include "game/core/game_types.h"
+#include "game/data/game_types.h"
 
 // The enumerations live in the global namespace, where gtest looks for their printers.
 inline void PrintTo(GunPlacement value, std::ostream* os) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/anim/tween.h"
-#include "engine/anim/tween_system.h"
+#include "tween_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"

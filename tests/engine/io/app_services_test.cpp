@@ -1,3 +1,4 @@
+#include "engine/core/runtime.h"
 #include "engine/io/app_services.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,7 @@ TEST(AppServicesTest, SharedRandomSequenceFollowsTheSeed) {
 }
 
 TEST(AppServicesTest, ProcessWideInstanceIsOne) {
+    Runtime run; // App() is the running runtime's
     EXPECT_EQ(&App(), &App());
 }
 

@@ -113,4 +113,51 @@ TEST(NumberText, ParseDecimalTellsBadAndOutOfRangeText) {
     }
 }
 
+// The integer readers take exactly what std::from_chars takes (no "+", no spaces, no "-" when
+// unsigned), the whole text, within the range asked for; on a refusal the value stays.
+TEST(NumberText, ParseIntegerTakesWholeDecimalsInRange) {
+    struct Case {
+        const char* text;
+        std::int64_t min, max;
+        ParseStatus status;
+        std::int64_t value; // when Ok
+    };
+    constexpr std::int64_t kLow = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int64_t>::max();
+    const Case cases[] = {
+        {"42", kLow, kHigh, ParseStatus::Ok, 42},
+        {"-7", kLow, kHigh, ParseStatus::Ok, -7},
+        {"007", kLow, kHigh, ParseStatus::Ok, 7},
+        {"9223372036854775807", kLow, kHigh, ParseStatus::Ok, kHigh},
+        {"9223372036854775808", kLow, kHigh, ParseStatus::OutOfRange, 0},
+        {"5", 1, 4, ParseStatus::OutOfRange, 0},
+        {"0", 1, 4, ParseStatus::OutOfRange, 0},
+        {"4", 1, 4, ParseStatus::Ok, 4},
+        {"", kLow, kHigh, ParseStatus::Invalid, 0},
+        {"+1", kLow, kHigh, ParseStatus::Invalid, 0},
+        {" 1", kLow, kHigh, ParseStatus::Invalid, 0},
+        {"1 ", kLow, kHigh, ParseStatus::Invalid, 0},
+        {"5x", kLow, kHigh, ParseStatus::Invalid, 0},
+        {"1.0", kLow, kHigh, ParseStatus::Invalid, 0},
+        {"-", kLow, kHigh, ParseStatus::Invalid, 0},
+        {"0x10", kLow, kHigh, ParseStatus::Invalid, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t value = 99;
+        EXPECT_EQ(ParseInteger(c.text, value, c.min, c.max), c.status);
+        EXPECT_EQ(value, c.status == ParseStatus::Ok ? c.value : 99);
+    }
+    // The narrower types bound by their own range; an unsigned one takes no sign at all.
+    std::int32_t small = 99;
+    EXPECT_EQ(ParseInteger("2147483648", small), ParseStatus::OutOfRange);
+    EXPECT_EQ(ParseInteger("-2147483648", small), ParseStatus::Ok);
+    EXPECT_EQ(small, std::numeric_limits<std::int32_t>::min());
+    std::uint64_t count = 99;
+    EXPECT_EQ(ParseInteger("-0", count), ParseStatus::Invalid);
+    EXPECT_EQ(ParseInteger("18446744073709551616", count), ParseStatus::OutOfRange);
+    EXPECT_EQ(ParseInteger("18446744073709551615", count), ParseStatus::Ok);
+    EXPECT_EQ(count, std::numeric_limits<std::uint64_t>::max());
+}
+
 } // namespace

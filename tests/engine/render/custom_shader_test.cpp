@@ -3,7 +3,7 @@
 // reported once while its materials keep drawing with their built-in fallback. The drawing tests
 // run on SDL's off-screen video driver, so they need no display; they skip where it has no GL.
 
-#include "engine/render/custom_shader.h"
+#include "custom_shader.h"
 
 #include "engine/core/runtime.h"
 #include "engine/gfx/camera.h"
@@ -11,8 +11,8 @@
 #include "engine/io/log.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/render/shader_sources.h"
-#include "engine/render/window.h"
+#include "shader_sources.h"
+#include "engine/platform/sdl/window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/render/scene_renderer.h"
 
 #include "engine/core/runtime.h"

@@ -2,7 +2,7 @@
 // to the fill, a fractional shadow offset is resampled as a bilinear fetch of the moved quad
 // would sample it, the image is cropped to what is covered, and blank text bakes to nothing.
 
-#include "engine/render/text_cache.h"
+#include "text_cache.h"
 
 #include <gtest/gtest.h>
 

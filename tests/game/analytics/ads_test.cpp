@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/app_services.h"
@@ -22,7 +22,7 @@
 #include "engine/io/preference_store.h"
 #include "game/analytics/game_analytics.h"
 #include "game/analytics/player_statistics.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "sdk/analytics/analytics_sdk.h"
 
 namespace Quelbo::Analytics {
@@ -62,34 +62,30 @@ protected:
         network.loadLatencySeconds = 0;
         network.adDurationSeconds = 3;
         FreshProcess();
-        auto& analytics = AnalyticsSdk::Instance();
-        analytics.Reset();
-        analytics.SetReportObserver([this](const std::string& name, const EventParameters& p) {
-            notes.push_back(name + " " + Text(p, "ad_type") + " " + Text(p, "placement") + " " +
-                            Text(p, "result") + " " + Text(p, "connection"));
-        });
     }
     ~AdsTest() override {
         rt.reset();
-        sdk.Reset();
-        AnalyticsSdk::Instance().Reset();
-        GameAnalytics::Instance().SetPreferenceStore(nullptr);
         PlayerStatistics::SetLevelSource({});
-        engine::App().Reset();
     }
 
-    /// A new runtime, SDK, store and application services, as at the start of a process.
+    /// A new runtime, and with it a new SDK and application services, and a new store, as at
+    /// the start of a process.
     void FreshProcess() {
         rt.reset();
-        engine::App().Reset();
+        rt = std::make_unique<engine::Runtime>(std::make_unique<engine::HeadlessPlatform>(kStep));
         prefs = engine::PreferenceStore::InMemory();
         GameAnalytics::Instance().SetPreferenceStore(&prefs);
-        sdk.Reset();
         SetNetwork();
-        sdk.SetClock([this] { return rt->time().unscaledTime; });
-        rt = std::make_unique<engine::Runtime>(std::make_unique<engine::HeadlessPlatform>(kStep));
+        Sdk().SetClock([this] { return rt->time().unscaledTime; });
+        AnalyticsSdk::Instance().SetReportObserver(
+            [this](const std::string& name, const EventParameters& p) {
+                notes.push_back(name + " " + Text(p, "ad_type") + " " + Text(p, "placement") + " " +
+                                Text(p, "result") + " " + Text(p, "connection"));
+            });
     }
-    void SetNetwork() { sdk.SetSettings(network); }
+    void SetNetwork() { Sdk().SetSettings(network); }
+    /// The current run's SDK.
+    static sdk::ads::AdSdk& Sdk() { return sdk::ads::AdSdk::Instance(); }
 
     /// A manager on a new object; its start-up comes with the next frame.
     Ads& MakeAds() {
@@ -101,7 +97,7 @@ protected:
     Ads& Start() {
         Ads& ads = MakeAds();
         Frames(3);
-        EXPECT_TRUE(sdk.IsInitialized());
+        EXPECT_TRUE(Sdk().IsInitialized());
         EXPECT_TRUE(ads.IsInterstitialReady() && ads.IsRewardReady());
         return ads;
     }
@@ -109,7 +105,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             rt->Step();
-            sdk.Update(rt->time().unscaledTime);
+            Sdk().Update(rt->time().unscaledTime);
         }
     }
     void RunFor(double seconds) { Frames(static_cast<int>(seconds / kStep + 0.5)); }
@@ -118,7 +114,6 @@ protected:
     }
 
     engine::LogCapture log;
-    sdk::ads::AdSdk& sdk = sdk::ads::AdSdk::Instance();
     sdk::ads::SimulationSettings network;
     std::shared_ptr<AdsSettings> settings = std::make_shared<AdsSettings>();
     engine::PreferenceStore prefs = engine::PreferenceStore::InMemory();
@@ -179,7 +174,7 @@ TEST_F(AdsTest, RewardedShowFlowsReportAndCallBackInOrder) {
                     ads.rewardErrorCallback());
         EXPECT_FALSE(ads.currentRequest()->HiddenCallback);
         Frames(1);
-        EXPECT_EQ(sdk.CurrentShownAd().has_value(), c.displayFailure == 0) << "asked to show";
+        EXPECT_EQ(Sdk().CurrentShownAd().has_value(), c.displayFailure == 0) << "asked to show";
         RunFor(4);
 
         std::vector<std::string> expected{"video_ads_available rewarded shop success true"};
@@ -194,7 +189,7 @@ TEST_F(AdsTest, InterstitialLoadFailuresBackOffUpToSixtyFourSecondsAndOneSuccess
     network.fillRate = 0;
     SetNetwork();
     std::vector<double> failures;
-    sdk.SubscribeInterstitialLoadFailed(
+    Sdk().SubscribeInterstitialLoadFailed(
         [&](const std::string&, int32_t) { failures.push_back(rt->time().unscaledTime); });
     Ads& ads = MakeAds();
     while (failures.size() < 9 && rt->time().unscaledTime < 400)
@@ -223,10 +218,10 @@ TEST_F(AdsTest, RewardedLoadFailuresRetryAfterOneSecondWhileTheCounterIsZero) {
     network.fillRate = 0;
     SetNetwork();
     std::vector<double> failures;
-    sdk.SubscribeRewardedAdLoadFailed(
+    Sdk().SubscribeRewardedAdLoadFailed(
         [&](const std::string&, int32_t) { failures.push_back(rt->time().unscaledTime); });
     // Shown past the manager: its hidden notification finds no request and only reloads.
-    sdk.ShowRewardedAd("rw-android");
+    Sdk().ShowRewardedAd("rw-android");
     while (failures.size() < 5 && rt->time().unscaledTime < 60)
         Frames(1);
     EXPECT_EQ(Gaps(failures), (std::vector<double>{1, 1, 1, 1}));
@@ -244,13 +239,13 @@ TEST_F(AdsTest, ASecondScenesCopyDestroysItsOwnComponentAndTheSdkStartsOnce) {
     ASSERT_TRUE(doc) << doc.error().ToString();
     const engine::ScenePtr scene = doc.value();
     rt->RegisterScene("S", [scene](std::string&) { return scene; });
-    sdk.SetTrafficLog(true);
+    Sdk().SetTrafficLog(true);
     ASSERT_TRUE(rt->LoadSceneNow("S"));
     Ads* first = Ads::Instance();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->Settings(), nullptr) << "the shipped ads settings load";
     Frames(3);
-    ASSERT_TRUE(sdk.IsInitialized());
+    ASSERT_TRUE(Sdk().IsInitialized());
 
     rt->LoadScene("S");
     Frames(3);
@@ -289,12 +284,12 @@ TEST_F(AdsTest, ConsentIsPassedOnAcceptanceOrAtAnExitWithoutIt) {
         FreshProcess();
         if (c.storedBefore) prefs.SetInt(Ads::_accepted, 1);
         Ads& ads = Start();
-        EXPECT_EQ(sdk.UserConsent(), c.atStart);
+        EXPECT_EQ(Sdk().UserConsent(), c.atStart);
         if (c.acceptNow) ads.TermsOfServiceDialogClosed();
-        EXPECT_EQ(sdk.UserConsent(), c.afterAccept);
+        EXPECT_EQ(Sdk().UserConsent(), c.afterAccept);
         EXPECT_EQ(prefs.GetInt(Ads::_accepted, 0), c.storedBefore || c.acceptNow ? 1 : 0);
         engine::App().NotifyExit();
-        EXPECT_EQ(sdk.UserConsent(), c.afterExit);
+        EXPECT_EQ(Sdk().UserConsent(), c.afterExit);
     }
 }
 
@@ -324,7 +319,7 @@ TEST_F(AdsTest, InterstitialsNeedAPlayerLevelSourceAndArePacedByIt) {
     Frames(1);
     EXPECT_TRUE(notes.empty());
     EXPECT_FALSE(ads.currentRequest());
-    EXPECT_FALSE(sdk.CurrentShownAd());
+    EXPECT_FALSE(Sdk().CurrentShownAd());
 
     int level = 1;
     PlayerStatistics::SetLevelSource([&] { return level; });
@@ -392,7 +387,7 @@ TEST_F(AdsTest, AdUnitsFollowThePlatformAndTheKeyComesFromSettingsOrTheEnvironme
     settings->SdkKey.clear();
     Frames(2);
     EXPECT_TRUE(log.Contains("no SDK key"));
-    EXPECT_FALSE(sdk.IsInitialized());
+    EXPECT_FALSE(Sdk().IsInitialized());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/analytics/game_analytics.h"
 
+#include "engine/core/runtime.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
 #include "sdk/analytics/analytics_sdk.h"
@@ -93,6 +94,7 @@ protected:
                                   LevelType::normal);
     }
 
+    engine::Runtime rt; // the run that holds the SDK and the shared reporter
     engine::LogCapture log;
     fs::path dir;
     std::unique_ptr<engine::PreferenceStore> store;

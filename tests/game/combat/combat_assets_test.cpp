@@ -10,7 +10,7 @@
 #include "engine/io/asset_database.h"
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 
 using namespace engine;
 using namespace combattest;

@@ -40,7 +40,6 @@ void TestGun::OnCreate() {
 CombatTest::CombatTest() {
     // Boot the way a scene load does: a game manager in test mode, with an empty level placed
     // under its holder, publishes the stage manager, the registry and the configuration.
-    GameManager::ResetStaticsForTests();
     testing_support::BootTestGameManager(rt, config);
     stage = GameManager::stageManager();
     progress = GameManager::stageProgressManager();
@@ -56,10 +55,6 @@ CombatTest::CombatTest() {
     shot->root.components.push_back(ComponentSpec::Of<Bullet>(
         [explosionRef](Bullet& b, const BuildContext&) { b.explosionPSPrefab = explosionRef; }));
     bullet = shot;
-}
-
-CombatTest::~CombatTest() {
-    GameManager::ResetStaticsForTests();
 }
 
 std::shared_ptr<const AnimatorController> CombatTest::GunController() {

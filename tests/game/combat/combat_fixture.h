@@ -17,7 +17,7 @@
 #include "game/combat/gun.h"
 #include "game/combat/player_gun.h"
 #include "game/combat/war_object.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 
 class StageManager;
 class StageProgressManager;
@@ -84,7 +84,6 @@ template <class T> int CountLive(engine::Scene& scene) {
 class CombatTest : public ::testing::Test {
 protected:
     CombatTest();
-    ~CombatTest() override;
 
     /// The gun model controller: "Idle" and "Shooting" (entered while "isShoting" is true, at
     /// the "ShotingSpeed" multiplier), one Fire per 0.6 s clip at 0.3 s.

@@ -19,13 +19,11 @@ engine::TemplateNode LevelNode(const std::string& name) {
 }
 
 void FlowFixture::SetUp() {
-    GameManager::ResetStaticsForTests();
     store = std::make_unique<engine::PreferenceStore>(dir / engine::PreferenceStore::kFileName);
+    rt = std::make_unique<engine::Runtime>();
     GameManager::SetPreferenceStore(store.get());
     GameAnalytics::Instance().SetPreferenceStore(store.get());
-    AnalyticsSdk::Instance().Reset();
     AnalyticsSdk::Instance().SetDataDirectory(dir.path());
-    rt = std::make_unique<engine::Runtime>();
     auto wall = std::make_unique<engine::ManualWallClock>(engine::WallTime{} +
                                                           std::chrono::hours(24 * 365 * 50));
     clock = wall.get();
@@ -36,9 +34,6 @@ void FlowFixture::SetUp() {
 
 void FlowFixture::TearDown() {
     rt.reset();
-    GameAnalytics::Instance().SetPreferenceStore(nullptr);
-    AnalyticsSdk::Instance().Reset();
-    GameManager::ResetStaticsForTests();
 }
 
 void FlowFixture::SetLevelCount(int count) {
@@ -97,11 +92,11 @@ void FlowFixture::Reload() {
 
 void FlowFixture::RestartProcess() {
     rt.reset();
-    GameManager::ResetStaticsForTests();
     store = std::make_unique<engine::PreferenceStore>(dir / engine::PreferenceStore::kFileName);
+    rt = std::make_unique<engine::Runtime>();
     GameManager::SetPreferenceStore(store.get());
     GameAnalytics::Instance().SetPreferenceStore(store.get());
-    rt = std::make_unique<engine::Runtime>();
+    AnalyticsSdk::Instance().SetDataDirectory(dir.path());
     auto wall = std::make_unique<engine::ManualWallClock>();
     clock = wall.get();
     rt->SetWallClock(std::move(wall));

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh "process" for game flow tests: the game manager's statics reset, a preference file in
-// a temporary folder shared by the game manager and the analytics reporter (as the game wires
+// A fresh "process" for game flow tests: a new runtime (so fresh game statics), a preference file
+// in a temporary folder shared by the game manager and the analytics reporter (as the game wires
 // them), the analytics SDK writing into the same folder, a hand-moved wall clock, and a
 // "MainScene" built in code: a GameManager (with an AudioPlayer child) configured with a level
 // list of `levelCount` templates named "Level_0", "Level_1", ..., and a test-level holder.
@@ -16,7 +16,7 @@
 #include "engine/core/template.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "support/temp_dir.h"
 
@@ -35,8 +35,8 @@ protected:
     void Boot();
     /// Requests a reload of "MainScene" and runs the frame that performs it.
     void Reload();
-    /// Stands for a restart of the game on the same data folder: the statics back to a fresh
-    /// process, the preference file opened again.
+    /// Stands for a restart of the game on the same data folder: a new runtime (the statics as
+    /// in a fresh process), the preference file opened again, the analytics SDK on the folder.
     void RestartProcess();
 
     /// Name of the root object of the published level, or "" when none.

@@ -10,9 +10,9 @@
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/enemies/enemy_shield.h"
 #include "game/player/player_ship_base.h"
@@ -107,9 +107,6 @@ TEST_F(MissingReferenceLoadTest, AGameManagerWithoutItsConfigurationRefusesTheSc
 
 class MissingReferenceRunTest : public ::testing::Test {
 protected:
-    MissingReferenceRunTest() { GameManager::ResetStaticsForTests(); }
-    ~MissingReferenceRunTest() override { GameManager::ResetStaticsForTests(); }
-
     template <class T> T& Make(const std::string& name) {
         return rt.scene().CreateObject(name).AddComponent<T>();
     }

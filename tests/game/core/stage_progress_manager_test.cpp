@@ -4,7 +4,7 @@
 
 #include "engine/core/runtime.h"
 #include "game/combat/player_gun.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 
 namespace {
 

@@ -50,7 +50,6 @@ ShipSettings Entry(GunPlacement lane, int hp, float startDelay, float speed) {
 }
 
 EnemyTest::EnemyTest() {
-    GameManager::ResetStaticsForTests();
     config->wiggleAnimationProperties.enemyXMaxRotation = 0;
     config->wiggleAnimationProperties.enemyZMaxRotation = 0;
 
@@ -78,10 +77,6 @@ EnemyTest::EnemyTest() {
         journal.push_back("SpawnNewShip:" + std::string(EnumName(lane)) +
                           (progress->GetWarObject(lane) ? ":registered" : ""));
     });
-}
-
-EnemyTest::~EnemyTest() {
-    GameManager::ResetStaticsForTests();
 }
 
 TemplateNode EnemyTest::GunModelNode(const std::string& name, const std::string& path) {

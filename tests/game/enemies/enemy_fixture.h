@@ -22,12 +22,12 @@
 #include "engine/io/log.h"
 #include "engine/ui/text_label.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/enemies/enemy_shield.h"
 #include "game/enemies/enemy_suicide.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 
 class StageManager;
 class StageProgressManager;
@@ -45,7 +45,6 @@ ShipSettings Entry(GunPlacement lane, int hp = 5, float startDelay = 0.0f, float
 class EnemyTest : public ::testing::Test {
 protected:
     EnemyTest();
-    ~EnemyTest() override;
 
     /// A gun model: animator ("isShoting" switches a looping 0.6 s clip that calls Fire at
     /// 0.3 s, played at the "ShotingSpeed" multiplier) and one muzzle with its flash. `path`

@@ -4,7 +4,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/io/asset_database.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/level/level_format.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // configuration that names the table, and `navalbattle assets check` on a tiny assets folder.
 
 #include "engine/io/asset_database.h"
-#include "game/core/game_config.h"
-#include "game/core/game_registration.h"
-#include "game/level/level_data.h"
+#include "game/data/game_config.h"
+#include "game/registration/game_registration.h"
+#include "game/data/level_data.h"
 #include "support/case_names.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"

@@ -65,7 +65,6 @@ SubLevel Wave(int left, int center, int right, int units, WaterState water) {
 }
 
 WaveTest::WaveTest() {
-    GameManager::ResetStaticsForTests();
     // Keep the base's automatic reinforcement out of the counts.
     config->spawnTimerAdditionalUnitInBase = 1000.0f;
     config->checkpointActivatedColor = {0.3f, 1.0f, 0.5f, 0.55f};
@@ -117,10 +116,6 @@ WaveTest::WaveTest() {
             s.checkpointPrefab = lineRef;
         }));
     spawnerTemplate = spawnerT;
-}
-
-WaveTest::~WaveTest() {
-    GameManager::ResetStaticsForTests();
 }
 
 void WaveTest::Build(const std::vector<SubLevel>& waves) {

@@ -16,11 +16,11 @@
 #include "engine/gfx/sprite_renderer.h"
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/enemies/enemy.h"
 #include "game/level/checkpoint.h"
 #include "game/level/level.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 #include "game/level/level_spawner.h"
 #include "game/player/player_ship_base.h"
 
@@ -52,7 +52,6 @@ SubLevel Wave(int left, int center, int right, int units = 0,
 class WaveTest : public ::testing::Test {
 protected:
     WaveTest();
-    ~WaveTest() override;
 
     /// Boots a level of `waves` with the player ship; the spawner starts in the next frame.
     void Build(const std::vector<SubLevel>& waves);

@@ -1,5 +1,6 @@
 #include "player_fixture.h"
 
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/physics/collider.h"
@@ -58,13 +59,8 @@ TemplateNode GunNode(int lane) {
 } // namespace
 
 PlayerTest::PlayerTest() {
-    GameManager::ResetStaticsForTests();
     platform = dynamic_cast<HeadlessPlatform*>(&rt.platform());
     unitTemplate = UnitTemplate();
-}
-
-PlayerTest::~PlayerTest() {
-    GameManager::ResetStaticsForTests();
 }
 
 TemplatePtr PlayerTest::UnitTemplate() {

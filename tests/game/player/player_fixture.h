@@ -16,13 +16,13 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/path_component.h"
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/template.h"
 #include "engine/gfx/camera.h"
 #include "game/combat/player_gun.h"
-#include "game/core/game_config.h"
-#include "game/level/level_data.h"
+#include "game/data/game_config.h"
+#include "game/data/level_data.h"
 #include "game/player/player.h"
 #include "game/player/player_ship_base.h"
 #include "game/player/unit.h"
@@ -53,7 +53,6 @@ struct ShipOptions {
 class PlayerTest : public ::testing::Test {
 protected:
     PlayerTest();
-    ~PlayerTest() override;
 
     /// Boots the game manager and builds the ship, the camera and the unit template.
     void Build(const ShipOptions& options = {});

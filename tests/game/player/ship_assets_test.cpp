@@ -13,7 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/types/engine_types.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/player/dotted_line.h"

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/asset_database.h"
@@ -17,13 +18,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_node.h"
 #include "engine/ui/text_label.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
 #include "game/level/level.h"
-#include "game/level/level_data.h"
+#include "game/data/level_data.h"
 #include "game/ui/base_feedback.h"
 #include "game/ui/checkpoint_progress.h"
 #include "game/ui/lane_marker.h"
@@ -57,11 +58,16 @@ TemplateNode LevelNode(int waves) {
 class HudTest : public ::testing::Test {
 protected:
     HudTest() {
-        GameManager::ResetStaticsForTests();
         RegisterGameTypes();
-        platform = dynamic_cast<HeadlessPlatform*>(&rt.platform());
+        FreshRun();
     }
-    ~HudTest() override { GameManager::ResetStaticsForTests(); }
+
+    /// A new runtime, so the game's statics start as in a fresh process.
+    void FreshRun() {
+        rt.reset();
+        rt = std::make_unique<Runtime>();
+        platform = dynamic_cast<HeadlessPlatform*>(&rt->platform());
+    }
 
     /// Loads "MainScene" with a level of `waves` waves and runs its first frame.
     void Boot(int waves = 3) {
@@ -70,13 +76,13 @@ protected:
         auto scene = std::make_shared<SceneDocument>(*doc.value());
         for (TemplateNode& root : scene->roots)
             if (root.name == "TestLevels") root.children = {LevelNode(waves)};
-        rt.RegisterScene("MainScene", [scene](std::string&) { return scene; });
+        rt->RegisterScene("MainScene", [scene](std::string&) { return scene; });
         std::string error;
-        ASSERT_TRUE(rt.LoadSceneNow("MainScene", &error)) << error;
+        ASSERT_TRUE(rt->LoadSceneNow("MainScene", &error)) << error;
         Steps(1);
     }
 
-    GameObject* Find(const std::string& path) { return rt.scene().FindPath("UI/" + path); }
+    GameObject* Find(const std::string& path) { return rt->scene().FindPath("UI/" + path); }
     template <class T> T* Get(const std::string& path) {
         GameObject* o = Find(path);
         return o ? o->GetComponent<T>() : nullptr;
@@ -87,7 +93,7 @@ protected:
     }
     const GameConfig& Config() const { return *GameManager::GameConfig(); }
 
-    void Steps(int frames) { rt.Run(static_cast<uint64_t>(frames)); }
+    void Steps(int frames) { rt->Run(static_cast<uint64_t>(frames)); }
     void StepSeconds(double s) { Steps(static_cast<int>(std::lround(s * 60.0))); }
 
     /// Presses and releases at the centre of the element at `path`.
@@ -110,7 +116,7 @@ protected:
 
     LogCapture log; // keeps each boot's analytics lines out of the output
     AssetDatabase assets{NB_ASSETS_DIR};
-    Runtime rt;
+    std::unique_ptr<Runtime> rt;
     HeadlessPlatform* platform = nullptr;
 };
 
@@ -166,7 +172,7 @@ TEST_F(HudTest, WinButtonAdvancesTheCountersAndClearsTheCheckpointProgress) {
 TEST_F(HudTest, LoseAndRetryReloadWithTheCountersKept) {
     for (bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "retry" : "lose");
-        GameManager::ResetStaticsForTests();
+        FreshRun();
         GameManager::currentLevel = 3;
         GameManager::currentCheckpoint = 1;
         GameManager::unitsFromGuns = 6;

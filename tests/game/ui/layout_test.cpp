@@ -12,7 +12,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/game_object.h"
-#include "engine/core/platform.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/camera.h"
@@ -20,9 +20,9 @@
 #include "engine/io/preference_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_node.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/level/level_spawner.h"
 #include "support/case_names.h"
 
@@ -59,26 +59,23 @@ const char* const kShipTemplates[] = {"templates/ships/ship_1.json",
 
 class LayoutTest : public ::testing::TestWithParam<Aspect> {
 protected:
-    LayoutTest() {
-        GameManager::ResetStaticsForTests();
-        GameManager::SetPreferenceStore(&prefs);
-        RegisterGameTypes();
-        rt.RegisterScene("MainScene", db.SceneSourceFor("scenes/MainScene.json"));
-    }
-    ~LayoutTest() override { GameManager::ResetStaticsForTests(); }
+    LayoutTest() { RegisterGameTypes(); }
 
     /// Loads the shipped scene on a screen of the case's size playing level `index` (0-based)
     /// and runs two frames, so the checkpoint row is built and the labels face the camera.
     void Boot(int index) {
-        GameManager::ResetStaticsForTests();
+        // A new runtime each time, so the game's statics start as in a fresh process.
+        rt.reset();
+        rt = std::make_unique<Runtime>();
         GameManager::SetPreferenceStore(&prefs);
+        rt->RegisterScene("MainScene", db.SceneSourceFor("scenes/MainScene.json"));
         ASSERT_TRUE(prefs.SetInt(GameManager::kCurrentLevelKey, index));
-        dynamic_cast<HeadlessPlatform&>(rt.platform()).SetScreenSize(GetParam().screen);
-        ASSERT_TRUE(rt.LoadSceneNow("MainScene"));
-        rt.Run(2);
-        camera = Camera::Main(rt);
+        dynamic_cast<HeadlessPlatform&>(rt->platform()).SetScreenSize(GetParam().screen);
+        ASSERT_TRUE(rt->LoadSceneNow("MainScene"));
+        rt->Run(2);
+        camera = Camera::Main(*rt);
         ASSERT_NE(camera, nullptr);
-        spawner = rt.scene().FindComponent<LevelSpawner>();
+        spawner = rt->scene().FindComponent<LevelSpawner>();
         ASSERT_NE(spawner, nullptr);
     }
 
@@ -87,7 +84,7 @@ protected:
     }
     /// The layout node at `path`; the shipped HUD has each of them.
     RectNode& Node(const std::string& path) {
-        GameObject* o = rt.scene().FindPath(path);
+        GameObject* o = rt->scene().FindPath(path);
         NB_ASSERT(o && o->GetComponent<RectNode>(), "the shipped HUD lost a node");
         return *o->GetComponent<RectNode>();
     }
@@ -96,7 +93,7 @@ protected:
     float HudBottom() {
         std::vector<Rect> rects = {Node("UI/LevelBadge").ScreenRect(),
                                    Node("UI/RetryButton").ScreenRect()};
-        const Transform& row = rt.scene().FindPath("UI/Checkpoints")->transform();
+        const Transform& row = rt->scene().FindPath("UI/Checkpoints")->transform();
         for (std::size_t i = 0; i < row.childCount(); ++i)
             rects.push_back(row.GetChild(i).gameObject().GetComponent<RectNode>()->ScreenRect());
         EXPECT_GE(rects.size(), 3u) << "the checkpoint row has its points";
@@ -120,20 +117,20 @@ protected:
             auto t = db.LoadTemplate(ref);
             EXPECT_TRUE(t.ok()) << ref;
             if (!t.ok()) continue;
-            GameObject& ship = rt.scene().Instantiate(*t.value());
+            GameObject& ship = rt->scene().Instantiate(*t.value());
             Transform& label = *ship.transform().Find("HPLabel");
             const float half =
                 label.gameObject().GetComponent<RectNode>()->size().y * label.localScale().y * 0.5f;
             const Vec3 top = label.localPosition() + camera->transform().up() * half;
             if (top.y > best.y) best = top;
-            rt.scene().Destroy(ship);
+            rt->scene().Destroy(ship);
         }
         return best;
     }
 
     PreferenceStore prefs = PreferenceStore::InMemory();
     AssetDatabase db{NB_ASSETS_DIR};
-    Runtime rt;
+    std::unique_ptr<Runtime> rt;
     Camera* camera = nullptr;
     LevelSpawner* spawner = nullptr;
 };
@@ -145,7 +142,7 @@ TEST_P(LayoutTest, ShipsAppearBelowTheHudStopAtRangeAndLeaveTheGunsReadable) {
         if (HasFatalFailure()) return;
         const Vec2 size = GetParam().screen;
         const float margin =
-            kMarginRef * rt.scene().FindPath("UI")->GetComponent<Canvas>()->ScaleFactor();
+            kMarginRef * rt->scene().FindPath("UI")->GetComponent<Canvas>()->ScaleFactor();
         const float hudBottom = HudBottom();
         const Vec3 labelTop = HighestLabelTop();
         const Ref<Transform> spawns[] = {spawner->leftSpawnPoint, spawner->centerSpawnPoint,
@@ -166,7 +163,7 @@ TEST_P(LayoutTest, ShipsAppearBelowTheHudStopAtRangeAndLeaveTheGunsReadable) {
 
             // A distance ship rests on its target point at least a ship length above its gun on
             // screen, and its near end stays above the gun's number.
-            GameObject* gunObject = rt.scene().FindPath(std::string("PlayerShip/") + guns[lane]);
+            GameObject* gunObject = rt->scene().FindPath(std::string("PlayerShip/") + guns[lane]);
             ASSERT_NE(gunObject, nullptr);
             const Vec3 gunAt = Screen(gunObject->transform().position());
             const Vec3 target = targets[lane]->position();
@@ -187,7 +184,7 @@ TEST_P(LayoutTest, ShipsAppearBelowTheHudStopAtRangeAndLeaveTheGunsReadable) {
             EXPECT_LT(gunAt.x, size.x - margin);
         }
         // The deck's beam fits across the narrowest phone.
-        const Transform& ship = rt.scene().FindPath("PlayerShip")->transform();
+        const Transform& ship = rt->scene().FindPath("PlayerShip")->transform();
         EXPECT_GT(Screen(ship.TransformPoint({-2.2f, 0.45f, 0})).x, 0.0f);
         EXPECT_LT(Screen(ship.TransformPoint({2.2f, 0.45f, 0})).x, size.x);
     }

@@ -21,8 +21,9 @@
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
+#include "game/core/audio_player.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_registration.h"
+#include "game/registration/game_registration.h"
 #include "game/player/player_ship_base.h"
 #include "game/world/sound_effect.h"
 
@@ -31,14 +32,12 @@ namespace {
 class SoundEffectTest : public ::testing::Test {
 protected:
     SoundEffectTest() {
-        GameManager::ResetStaticsForTests();
         RegisterGameTypes();
         rt.RegisterScene("MainScene", db.SceneSourceFor("scenes/MainScene.json"));
         EXPECT_TRUE(rt.LoadSceneNow("MainScene"));
         rt.Run(2);
         Audio().ClearLog();
     }
-    ~SoundEffectTest() override { GameManager::ResetStaticsForTests(); }
 
     engine::AudioOutput& Audio() { return rt.Service<engine::AudioOutput>(); }
     /// The clips played since the log was last cleared, in order.
@@ -94,7 +93,10 @@ TEST_F(SoundEffectTest, ResultPanelsSoundEachTimeTheyShow) {
 }
 
 TEST_F(SoundEffectTest, WithoutAnAudioPlayerNothingSounds) {
-    GameManager::ResetStaticsForTests(); // nothing published: no audio player
+    // Nothing published: the audio player is gone once the frame that removes it ends.
+    rt.scene().Destroy(GameManager::audioPlayer()->gameObject());
+    rt.Step();
+    Audio().ClearLog();
     Spawn("templates/effects/hit_spark.json");
     EXPECT_TRUE(Played().empty());
 }

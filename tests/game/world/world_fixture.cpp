@@ -11,14 +11,9 @@ using namespace engine;
 namespace worldtest {
 
 WorldTest::WorldTest() {
-    GameManager::ResetStaticsForTests();
     GameManager::SetPreferenceStore(&prefs);
     testing_support::BootTestGameManager(rt, config);
     progress = GameManager::stageProgressManager();
-}
-
-WorldTest::~WorldTest() {
-    GameManager::ResetStaticsForTests();
 }
 
 } // namespace worldtest

@@ -11,7 +11,7 @@
 #include "engine/core/runtime.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
-#include "game/core/game_config.h"
+#include "game/data/game_config.h"
 
 class StageProgressManager;
 
@@ -37,7 +37,6 @@ public:
 class WorldTest : public ::testing::Test {
 protected:
     WorldTest();
-    ~WorldTest() override;
 
     /// Sets the length of the frames to come, seconds.
     void SetStep(double seconds) { platform->clock.step = seconds; }

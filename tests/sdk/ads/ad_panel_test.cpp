@@ -1,5 +1,7 @@
 #include "sdk/ads/ad_panel.h"
 
+#include "engine/core/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +67,7 @@ protected:
     }
     void Tap(engine::Vec2 at) { Tap(at, at); }
 
+    engine::Runtime rt; // the run that holds the SDK
     AdSdk& sdk = AdSdk::Instance();
     AdPanel panel{sdk};
     std::vector<std::string> notes;

@@ -1,5 +1,6 @@
 #include "sdk/ads/ad_sdk.h"
 
+#include "engine/core/runtime.h"
 #include "engine/io/log.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ protected:
         notes.clear();
     }
 
+    engine::Runtime rt; // the run that holds the SDK
     AdSdk& sdk = AdSdk::Instance();
     std::vector<std::string> notes;
 };

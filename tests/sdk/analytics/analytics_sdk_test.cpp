@@ -1,5 +1,6 @@
 #include "sdk/analytics/analytics_sdk.h"
 
+#include "engine/core/runtime.h"
 #include "engine/io/log.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ protected:
         return p;
     }
 
+    engine::Runtime rt; // the run that holds the SDK
     AnalyticsSdk& sdk = AnalyticsSdk::Instance();
     fs::path dir;
 };

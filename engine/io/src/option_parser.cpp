@@ -1,0 +1,82 @@
+#include "engine/io/option_parser.h"
+
+#include <optional>
+
+namespace engine {
+namespace {
+
+OptionError Problem(OptionProblem problem, const std::string& argument, std::string_view name) {
+    OptionError error;
+    error.problem = problem;
+    error.argument = argument;
+    error.name = std::string(name);
+    return error;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view name) {
+    for (const OptionSpec& spec : table)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+OptionError ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> table,
+                         const OptionSyntax& syntax,
+                         const std::function<void(const std::string&)>& positional) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& argument = args[i];
+        const bool named = argument.size() > 1 && argument[0] == '-';
+        if (!named && positional) {
+            positional(argument);
+            continue;
+        }
+        std::string_view name = argument;
+        std::optional<std::string_view> value;
+        if (syntax.equalsForm && StartsWith(name, "--"))
+            if (const auto eq = name.find('='); eq != std::string_view::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        // The name first: an unknown option never takes the next argument for its value.
+        const OptionSpec* spec = FindOption(table, name);
+        if (!spec) return Problem(OptionProblem::Unknown, argument, name);
+        switch (spec->kind) {
+        case OptionKind::Flag:
+            if (value) return Problem(OptionProblem::ValueForFlag, argument, name);
+            value = std::string_view();
+            break;
+        case OptionKind::OptionalValue:
+            if (!value) value = spec->implicitValue;
+            break;
+        case OptionKind::Value:
+            if (!value) {
+                if (i + 1 >= args.size())
+                    return Problem(OptionProblem::MissingValue, argument, name);
+                // An option in the value's place means the value was left out: "--log --headless"
+                // must not write a file named "--headless". NAME=--x still gives such a value.
+                if (!syntax.optionAsValue && StartsWith(args[i + 1], "--")) {
+                    OptionError error = Problem(OptionProblem::OptionForValue, argument, name);
+                    error.next = args[i + 1];
+                    return error;
+                }
+                value = args[++i];
+            }
+            if (value->empty() && syntax.emptyIsMissing)
+                return Problem(OptionProblem::MissingValue, argument, name);
+            break;
+        }
+        if (std::string why = spec->action(*value); !why.empty()) {
+            OptionError error = Problem(OptionProblem::Refused, argument, name);
+            error.message = std::move(why);
+            return error;
+        }
+    }
+    return {};
+}
+
+} // namespace engine
