@@ -81,7 +81,7 @@ public:
     std::int64_t AsInt64() const;
     /// The integer; asserts unless IsUnsignedInt().
     std::uint64_t AsUint64() const;
-    /// The number as a double (an Int converts exactly); asserts unless IsNumber().
+    /// The number as a double (an Int within int32 converts exactly); asserts unless IsNumber().
     double AsNumber() const;
     /// The text, UTF-8, escapes decoded; asserts unless IsString().
     const std::string& AsString() const;
