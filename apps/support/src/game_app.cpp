@@ -214,12 +214,350 @@ private:
     double endedAt_ = 0;
 };
 
-bool ShouldStop(const engine::Runtime& rt, const GameOptions& o, uint64_t frames) {
+// The first options given that cannot go together, as the line printed after the program's
+// name; "" when there is none.
+std::string OptionConflict(const GameOptions& o) {
+    if (!o.inputFile.empty() && !o.headless)
+        return "--input replays pointer events without a window; add --headless\n";
+    if (!o.screenshotFile.empty() && (o.headless || (!o.frames && !o.screenshotAt)))
+        return "--screenshot saves a window's frame; run without --headless and say which frame "
+               "with --frames N or --screenshot-at SECONDS\n";
+    if (o.screenshotAt && o.screenshotFile.empty())
+        return "--screenshot-at needs --screenshot FILE\n";
+    if (!o.replayFile.empty() && (!o.inputFile.empty() || o.autoplay || !o.recordFile.empty()))
+        return "--replay plays a recording as it was; it takes no --input, --autoplay or "
+               "--record\n";
+    if (!o.inputFile.empty() && o.autoplay) return "--input and --autoplay both play; choose one\n";
+    return "";
+}
+
+// The exit code when the command line ends the run before it starts (--help: 0, after the
+// usage; a usage error: 2, after the error), else nothing.
+std::optional<int> CheckOptions(const ParsedOptions& parsed, const std::string& program,
+                                std::ostream& out, std::ostream& err) {
+    if (!parsed.ok()) {
+        err << program << ": " << parsed.error << "\n" << GameUsage(program);
+        return 2;
+    }
+    if (parsed.options.help) {
+        out << GameUsage(program);
+        return 0;
+    }
+    if (const std::string conflict = OptionConflict(parsed.options); !conflict.empty()) {
+        err << program << ": " << conflict;
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// One run of the game from the moment its options are known: what it sets up, step by step,
+// its frames and what it leaves behind. StartGame calls the steps in turn. Each start-up step
+// that returns false has told why and ends the run with exit code 1. The members are declared
+// in the order the steps set them up, so the run is taken down in the reverse order.
+class GameSession {
+public:
+    /// Takes over the process's signals for the run; `out` gets what the run prints.
+    GameSession(GameOptions options, const std::filesystem::path& defaultAssets, std::ostream& out);
+
+    // Start-up, in this order.
+    /// With --log FILE, sends the engine log there (`program` and `err` tell a refusal).
+    bool OpenLog(const std::string& program, std::ostream& err);
+    /// Checks every file written at the end now, so a bad path stops the start, not the end.
+    bool HoldOutputFiles();
+    /// With --replay FILE: reads the recording and takes over its settings.
+    bool SetUpReplay();
+    /// Without a display (and without --headless): plays level 1 headless with the built-in
+    /// player instead.
+    bool FallBackWithoutDisplay();
+    /// With --record: the fixed step and the seed the replay needs.
+    void FixRecordedStepAndSeed();
+    /// Opens the run's preference store in the data directory.
+    void OpenPreferences();
+    /// Registers the game's types and opens the assets folder.
+    void OpenAssets();
+    /// With --input FILE: reads the pointer script.
+    bool LoadInputScript();
+    /// The window, or the headless platform (for --headless, or when no window opens).
+    void ChoosePlatform(const WindowFactory& window);
+    /// The runtime on the chosen platform, with the ads, the sound and the input it plays.
+    void StartRuntime();
+    /// With a seed: seeds the run's shared random sequences and its ad SDK.
+    void SeedRandom();
+    /// Hands the preference store to the run's game and analytics, and the data directory to
+    /// its analytics SDK.
+    void HandOverPreferences();
+    /// Registers and loads "MainScene"; false when it does not load (the error is logged).
+    bool LoadMainScene();
+    /// What a recording of the run names in its header.
+    void NoteRecordingSettings();
+    /// Starts the wave report and the clock a run paced to real time keeps to.
+    void StartFrames();
+
+    // The frames.
+    /// True once interrupted, asked to quit, or at --frames or --seconds.
+    bool ShouldStop() const;
+    /// One frame of the game, the ads and the wave report.
+    void RunFrame();
+    /// With a stop at the level's end: true once the result has had its moment on screen.
+    bool LevelEndShown();
+    /// When the next frame is due: empty unless the run is paced to real time.
+    std::optional<GameRun::Clock::time_point> NextFrameDue() const;
+
+    // The end.
+    /// The application-exit notification, the built-in player's tally and the wave report.
+    void ReportEnd();
+    /// With --record FILE: writes the recording; false when it could not be written.
+    bool WriteRecording();
+    /// With --state-hash: prints the state hash.
+    void PrintStateHash();
+    /// With --dump-state FILE: writes the state dump; false when it could not be written.
+    bool WriteDump();
+
+private:
+    std::ostream& out_;
+    GameOptions o_;
+    const std::filesystem::path assets_;
+    RunScope scope_;
+    std::vector<engine::OutputHold> outputs_;
+    std::vector<engine::PointerEvent> script_;
+    std::optional<ScratchDirectory> scratch_;
+    std::optional<std::vector<std::pair<std::string, std::int32_t>>> replayPreferences_;
+    bool demo_ = false; // playing by itself for want of a display
+    std::optional<engine::PreferenceStore> store_;
+    std::filesystem::path dataDir_;
+    std::vector<std::pair<std::string, std::int32_t>> startPreferences_;
+    std::optional<engine::AssetDatabase> database_;
+    std::unique_ptr<engine::Platform> platform_; // until the runtime takes it
+    bool realTimePacing_ = false;
+    InputDriver* input_ = nullptr; // owned by the runtime
+    std::optional<engine::Runtime> rt_;
+    std::optional<AdsRun> ads_;
+    std::optional<SoundSwitch> sound_;
+    std::optional<PointerRing> ring_;
+    RecordingInfo recording_;
+    std::optional<WaveReport> waves_;
+    GameRun::Clock::time_point start_;
+    uint64_t frames_ = 0;
+    double levelEndedAt_ = -1;
+};
+
+GameSession::GameSession(GameOptions options, const std::filesystem::path& defaultAssets,
+                         std::ostream& out)
+    : out_(out), o_(std::move(options)),
+      assets_(o_.assetsDir.empty() ? defaultAssets : std::filesystem::path(o_.assetsDir)) {}
+
+bool GameSession::OpenLog(const std::string& program, std::ostream& err) {
+    if (o_.logFile.empty()) return true;
+    if (auto usable = engine::CheckOutputPath(o_.logFile); !usable) {
+        err << program << ": --log " << usable.error().ToString() << "\n";
+        return false;
+    }
+    // Opened without blocking, so a reader that went away since the check fails it here.
+    if (!engine::Log::SetFile(o_.logFile)) {
+        err << program << ": cannot open the log file \"" << o_.logFile << "\" for writing\n";
+        return false;
+    }
+    scope_.LogRedirected();
+    return true;
+}
+
+bool GameSession::HoldOutputFiles() {
+    if (const std::string refused = CheckOutputOptions(o_, outputs_); !refused.empty()) {
+        engine::Log::Error(refused);
+        return false;
+    }
+    return true;
+}
+
+// A replay runs headless with the recorded settings, in a data folder of its own so the
+// player's progress is not touched.
+bool GameSession::SetUpReplay() {
+    if (o_.replayFile.empty()) return true;
+    auto replay = LoadReplay(o_.replayFile, assets_, o_, replayPreferences_.emplace());
+    if (!replay) {
+        engine::LogContentError(replay.error());
+        return false;
+    }
+    script_ = std::move(replay).value();
+    return !o_.dataDir.empty() || UseScratchData(scratch_, "replay", o_);
+}
+
+// Without a display there is no window to open: the game shows what it does by playing
+// level 1 itself, headless and as fast as the machine goes, and says how it went.
+bool GameSession::FallBackWithoutDisplay() {
+    demo_ = !o_.headless && !HasDisplay();
+    if (!demo_) return true;
+    out_ << "No display: playing level 1 with the built-in player, headless\n";
+    o_.headless = true;
+    if (!o_.autoplay && o_.inputFile.empty()) o_.autoplay = 3.0;
+    if (!o_.frames && !o_.seconds) o_.exitOnLevelEnd = true;
+    if (!o_.level && o_.dataDir.empty()) o_.level = 1;
+    return !o_.dataDir.empty() || UseScratchData(scratch_, "play", o_);
+}
+
+// A recorded session runs at a fixed step, so its replay sees the very same frames.
+void GameSession::FixRecordedStepAndSeed() {
+    if (!o_.recordFile.empty() && !o_.dt) o_.dt = 1.0 / 60.0;
+    if (!o_.recordFile.empty() && !o_.seed) o_.seed = engine::Random::kDefaultSeed;
+}
+
+void GameSession::SeedRandom() {
+    if (!o_.seed) return;
+    engine::App().Seed(*o_.seed);
+    sdk::ads::AdSdk::Instance().SetSeed(*o_.seed);
+}
+
+// One preference store for the process, shared by the counters and the analytics reporter.
+void GameSession::OpenPreferences() {
+    const std::filesystem::path dataDir = engine::PreferenceStore::DataDirectory(o_.dataDir);
+    engine::PreferenceStore& store = store_.emplace(dataDir / engine::PreferenceStore::kFileName);
+    if (o_.level) {
+        store.SetInt(GameManager::kCurrentLevelKey, static_cast<int32_t>(*o_.level - 1));
+        store.SetInt(GameManager::kCurrentLoopLevelKey, 0);
+    }
+    if (replayPreferences_) RestoreRecordedPreferences(store, *replayPreferences_);
+    startPreferences_ = RecordedPreferences(store);
+    dataDir_ = dataDir;
+}
+
+void GameSession::HandOverPreferences() {
+    GameManager::SetPreferenceStore(&*store_);
+    Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(&*store_);
+    sdk::analytics::AnalyticsSdk::Instance().SetDataDirectory(dataDir_);
+}
+
+void GameSession::OpenAssets() {
+    RegisterGameTypes();
+    database_.emplace(assets_);
+}
+
+bool GameSession::LoadInputScript() {
+    if (o_.inputFile.empty()) return true;
+    auto loaded = LoadPointerScript(o_.inputFile);
+    if (!loaded) {
+        engine::LogContentError(loaded.error());
+        return false;
+    }
+    script_ = std::move(loaded).value();
+    return true;
+}
+
+void GameSession::ChoosePlatform(const WindowFactory& window) {
+    if (!o_.headless) {
+        std::string why = "this build has no window front end";
+        if (window) platform_ = window(o_, assets_, &why);
+        if (!platform_) {
+            engine::Log::Warning("No window (" + why + "): running headless in real time");
+            realTimePacing_ = true;
+        }
+    }
+    if (platform_) return;
+    auto headless = std::make_unique<engine::HeadlessPlatform>(
+        o_.dt.value_or(1.0 / 60.0),
+        engine::Vec2{static_cast<float>(o_.screenWidth), static_cast<float>(o_.screenHeight)});
+    headless->SetScript(std::move(script_));
+    platform_ = std::move(headless);
+}
+
+void GameSession::StartRuntime() {
+    auto driver = std::make_unique<InputDriver>(std::move(platform_), o_.autoplay,
+                                                o_.seed.value_or(engine::Random::kDefaultSeed));
+    input_ = driver.get();
+    // The run's state (the game's statics, the SDKs, the app services) lives in the runtime.
+    engine::Runtime& rt = rt_.emplace(std::move(driver));
+    SeedRandom();
+    HandOverPreferences();
+    ads_.emplace(o_, rt);
+    sound_.emplace(rt, o_.mute);
+    // In the window the built-in player's touches show as a ring.
+    if (!o_.headless && !realTimePacing_ && input_->autoplayer())
+        ring_.emplace(rt, *input_->autoplayer());
+    input_->Attach(rt);
+    if (!o_.recordFile.empty()) input_->KeepRecord();
+}
+
+bool GameSession::LoadMainScene() {
+    rt_->onLoadError = [](const std::string& message) { engine::Log::Error(message); };
+    rt_->RegisterScene(kMainScene, database_->SceneSourceFor(kMainSceneAsset));
+    return rt_->LoadSceneNow(kMainScene);
+}
+
+void GameSession::NoteRecordingSettings() {
+    recording_.version = GameVersion();
+    recording_.seed = o_.seed.value_or(engine::Random::kDefaultSeed);
+    recording_.step = o_.dt.value_or(1.0 / 60.0);
+    const engine::Vec2 screen = input_->ScreenSize();
+    recording_.screenWidth = static_cast<int>(screen.x);
+    recording_.screenHeight = static_cast<int>(screen.y);
+    recording_.level = static_cast<uint64_t>(GameManager::currentLevel) + 1;
+    recording_.ads = o_.ads;
+    recording_.preferences = startPreferences_;
+    if (!o_.recordFile.empty()) recording_.assetsDigest = AssetsDigest(assets_);
+}
+
+void GameSession::StartFrames() {
+    waves_.emplace(demo_ ? &out_ : nullptr);
+    start_ = GameRun::Clock::now();
+}
+
+bool GameSession::ShouldStop() const {
     if (interrupted.load()) return true;
-    if (rt.quitRequested()) return true;
-    if (o.frames && frames >= *o.frames) return true;
-    if (o.seconds && rt.time().unscaledTime >= *o.seconds - 1e-9) return true;
+    if (rt_->quitRequested()) return true;
+    if (o_.frames && frames_ >= *o_.frames) return true;
+    if (o_.seconds && rt_->time().unscaledTime >= *o_.seconds - 1e-9) return true;
     return false;
+}
+
+void GameSession::RunFrame() {
+    rt_->Step();
+    ++frames_;
+    ads_->AfterFrame();
+    waves_->Frame(*rt_);
+}
+
+bool GameSession::LevelEndShown() {
+    if (!o_.exitOnLevelEnd) return false;
+    const StageManager* stage = GameManager::stageManager();
+    if (levelEndedAt_ < 0 && stage && stage->isLevelEnded() && !stage->IsWinPending() &&
+        !stage->IsLosePending())
+        levelEndedAt_ = rt_->time().unscaledTime;
+    // Long enough for the result to be reported and its panel to come up.
+    return levelEndedAt_ >= 0 && rt_->time().unscaledTime - levelEndedAt_ >= kAfterLevelEnd;
+}
+
+// The frame is done: the caller runs the next one, after a run paced to real time has waited
+// for the moment it is due.
+std::optional<GameRun::Clock::time_point> GameSession::NextFrameDue() const {
+    if (!realTimePacing_) return std::nullopt;
+    return start_ + std::chrono::duration_cast<GameRun::Clock::duration>(
+                        std::chrono::duration<double>(rt_->time().unscaledTime));
+}
+
+void GameSession::ReportEnd() {
+    engine::App().NotifyExit();
+    if (const Autoplayer* player = input_->autoplayer())
+        engine::Log::Info("Autoplayer: " + std::to_string(player->presses()) + " presses (" +
+                          std::to_string(player->holds()) + " held)");
+    waves_->Finish(*rt_);
+}
+
+bool GameSession::WriteRecording() {
+    if (o_.recordFile.empty()) return true;
+    recording_.frames = frames_;
+    return SaveRecording(o_.recordFile, RecordingText(recording_, input_->recorded()));
+}
+
+void GameSession::PrintStateHash() {
+    if (o_.stateHash) out_ << "state hash " << StateHashText(StateHash(*rt_)) << "\n";
+}
+
+bool GameSession::WriteDump() {
+    if (o_.dumpStateFile.empty()) return true;
+    if (auto written = WriteStateDump(*rt_, o_.dumpStateFile); !written) {
+        engine::LogContentError(written.error());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -236,211 +574,35 @@ int RunGame(const std::vector<std::string>& args, const std::string& program,
 GameRun StartGame(std::vector<std::string> args, std::string program,
                   std::filesystem::path defaultAssets, WindowFactory window, std::ostream& out,
                   std::ostream& err) {
-    ParsedOptions parsed = ParseGameOptions(args);
-    if (!parsed.ok()) {
-        err << program << ": " << parsed.error << "\n" << GameUsage(program);
-        co_return 2;
-    }
-    GameOptions o = parsed.options;
-    if (o.help) {
-        out << GameUsage(program);
-        co_return 0;
-    }
-    if (!o.inputFile.empty() && !o.headless) {
-        err << program << ": --input replays pointer events without a window; add --headless\n";
-        co_return 2;
-    }
-    if (!o.screenshotFile.empty() && (o.headless || (!o.frames && !o.screenshotAt))) {
-        err << program << ": --screenshot saves a window's frame; run without --headless and "
-            << "say which frame with --frames N or --screenshot-at SECONDS\n";
-        co_return 2;
-    }
-    if (o.screenshotAt && o.screenshotFile.empty()) {
-        err << program << ": --screenshot-at needs --screenshot FILE\n";
-        co_return 2;
-    }
-    if (!o.replayFile.empty() && (!o.inputFile.empty() || o.autoplay || !o.recordFile.empty())) {
-        err << program << ": --replay plays a recording as it was; it takes no --input, "
-            << "--autoplay or --record\n";
-        co_return 2;
-    }
-    if (!o.inputFile.empty() && o.autoplay) {
-        err << program << ": --input and --autoplay both play; choose one\n";
-        co_return 2;
-    }
-    const std::filesystem::path assets =
-        o.assetsDir.empty() ? defaultAssets : std::filesystem::path(o.assetsDir);
+    const ParsedOptions parsed = ParseGameOptions(args);
+    if (const std::optional<int> code = CheckOptions(parsed, program, out, err)) co_return *code;
 
-    RunScope scope;
-    if (!o.logFile.empty()) {
-        if (auto usable = engine::CheckOutputPath(o.logFile); !usable) {
-            err << program << ": --log " << usable.error().ToString() << "\n";
-            co_return 1;
-        }
-        // Opened without blocking, so a reader that went away since the check fails it here.
-        if (!engine::Log::SetFile(o.logFile)) {
-            err << program << ": cannot open the log file \"" << o.logFile << "\" for writing\n";
-            co_return 1;
-        }
-        scope.LogRedirected();
+    GameSession run(parsed.options, defaultAssets, out);
+    if (!run.OpenLog(program, err)) co_return 1;
+    if (!run.HoldOutputFiles()) co_return 1;
+    if (!run.SetUpReplay()) co_return 1;
+    if (!run.FallBackWithoutDisplay()) co_return 1;
+    run.FixRecordedStepAndSeed();
+    run.OpenPreferences();
+    run.OpenAssets();
+    if (!run.LoadInputScript()) co_return 1;
+    run.ChoosePlatform(window);
+    run.StartRuntime();
+    if (!run.LoadMainScene()) co_return 1;
+    run.NoteRecordingSettings();
+
+    run.StartFrames();
+    while (!run.ShouldStop()) {
+        run.RunFrame();
+        if (run.LevelEndShown()) break;
+        co_yield run.NextFrameDue(); // one frame a Step()
     }
 
-    // Every file written at the end is checked now, so a bad path stops the start, not the end.
-    std::vector<engine::OutputHold> outputs;
-    if (const std::string refused = CheckOutputOptions(o, outputs); !refused.empty()) {
-        engine::Log::Error(refused);
-        co_return 1;
-    }
-
-    // A replay runs headless with the recorded settings, in a data folder of its own so the
-    // player's progress is not touched.
-    std::vector<engine::PointerEvent> script;
-    std::optional<ScratchDirectory> scratch;
-    std::optional<std::vector<std::pair<std::string, std::int32_t>>> replayPreferences;
-    if (!o.replayFile.empty()) {
-        auto replay = LoadReplay(o.replayFile, assets, o, replayPreferences.emplace());
-        if (!replay) {
-            engine::LogContentError(replay.error());
-            co_return 1;
-        }
-        script = std::move(replay).value();
-        if (o.dataDir.empty() && !UseScratchData(scratch, "replay", o)) co_return 1;
-    }
-
-    // Without a display there is no window to open: the game shows what it does by playing
-    // level 1 itself, headless and as fast as the machine goes, and says how it went.
-    const bool demo = !o.headless && !HasDisplay();
-    if (demo) {
-        out << "No display: playing level 1 with the built-in player, headless\n";
-        o.headless = true;
-        if (!o.autoplay && o.inputFile.empty()) o.autoplay = 3.0;
-        if (!o.frames && !o.seconds) o.exitOnLevelEnd = true;
-        if (!o.level && o.dataDir.empty()) o.level = 1;
-        if (o.dataDir.empty() && !UseScratchData(scratch, "play", o)) co_return 1;
-    }
-    // A recorded session runs at a fixed step, so its replay sees the very same frames.
-    if (!o.recordFile.empty() && !o.dt) o.dt = 1.0 / 60.0;
-    if (!o.recordFile.empty() && !o.seed) o.seed = engine::Random::kDefaultSeed;
-
-    // One preference store for the process, shared by the counters and the analytics reporter.
-    const std::filesystem::path dataDir = engine::PreferenceStore::DataDirectory(o.dataDir);
-    engine::PreferenceStore store(dataDir / engine::PreferenceStore::kFileName);
-    if (o.level) {
-        store.SetInt(GameManager::kCurrentLevelKey, static_cast<int32_t>(*o.level - 1));
-        store.SetInt(GameManager::kCurrentLoopLevelKey, 0);
-    }
-    if (replayPreferences) RestoreRecordedPreferences(store, *replayPreferences);
-    const auto startPreferences = RecordedPreferences(store);
-
-    RegisterGameTypes();
-    engine::AssetDatabase database(assets);
-
-    if (!o.inputFile.empty()) {
-        auto loaded = LoadPointerScript(o.inputFile);
-        if (!loaded) {
-            engine::LogContentError(loaded.error());
-            co_return 1;
-        }
-        script = std::move(loaded).value();
-    }
-
-    std::unique_ptr<engine::Platform> platform;
-    bool realTimePacing = false;
-    if (!o.headless) {
-        std::string why = "this build has no window front end";
-        if (window) platform = window(o, assets, &why);
-        if (!platform) {
-            engine::Log::Warning("No window (" + why + "): running headless in real time");
-            realTimePacing = true;
-        }
-    }
-    if (!platform) {
-        auto headless = std::make_unique<engine::HeadlessPlatform>(
-            o.dt.value_or(1.0 / 60.0),
-            engine::Vec2{static_cast<float>(o.screenWidth), static_cast<float>(o.screenHeight)});
-        headless->SetScript(std::move(script));
-        platform = std::move(headless);
-    }
-    auto driver = std::make_unique<InputDriver>(std::move(platform), o.autoplay,
-                                                o.seed.value_or(engine::Random::kDefaultSeed));
-    InputDriver& input = *driver;
-
-    // The run's state (the game's statics, the SDKs, the app services) lives in the runtime.
-    engine::Runtime rt(std::move(driver));
-    if (o.seed) {
-        engine::App().Seed(*o.seed);
-        sdk::ads::AdSdk::Instance().SetSeed(*o.seed);
-    }
-    GameManager::SetPreferenceStore(&store);
-    Quelbo::Analytics::GameAnalytics::Instance().SetPreferenceStore(&store);
-    sdk::analytics::AnalyticsSdk::Instance().SetDataDirectory(dataDir);
-    AdsRun ads(o, rt);
-    SoundSwitch sound(rt, o.mute);
-    // In the window the built-in player's touches show as a ring.
-    std::optional<PointerRing> ring;
-    if (!o.headless && !realTimePacing && input.autoplayer()) ring.emplace(rt, *input.autoplayer());
-    input.Attach(rt);
-    if (!o.recordFile.empty()) input.KeepRecord();
-    rt.onLoadError = [](const std::string& message) { engine::Log::Error(message); };
-    rt.RegisterScene(kMainScene, database.SceneSourceFor(kMainSceneAsset));
-    if (!rt.LoadSceneNow(kMainScene)) co_return 1; // the error is logged
-
-    RecordingInfo recording;
-    recording.version = GameVersion();
-    recording.seed = o.seed.value_or(engine::Random::kDefaultSeed);
-    recording.step = o.dt.value_or(1.0 / 60.0);
-    const engine::Vec2 screen = input.ScreenSize();
-    recording.screenWidth = static_cast<int>(screen.x);
-    recording.screenHeight = static_cast<int>(screen.y);
-    recording.level = static_cast<uint64_t>(GameManager::currentLevel) + 1;
-    recording.ads = o.ads;
-    recording.preferences = startPreferences;
-    if (!o.recordFile.empty()) recording.assetsDigest = AssetsDigest(assets);
-
-    WaveReport waves(demo ? &out : nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    uint64_t frames = 0;
-    double levelEndedAt = -1;
-    while (!ShouldStop(rt, o, frames)) {
-        rt.Step();
-        ++frames;
-        ads.AfterFrame();
-        waves.Frame(rt);
-        if (o.exitOnLevelEnd) {
-            const StageManager* stage = GameManager::stageManager();
-            if (levelEndedAt < 0 && stage && stage->isLevelEnded() &&
-                !stage->IsWinPending() && !stage->IsLosePending())
-                levelEndedAt = rt.time().unscaledTime;
-            // Long enough for the result to be reported and its panel to come up.
-            if (levelEndedAt >= 0 && rt.time().unscaledTime - levelEndedAt >= kAfterLevelEnd) break;
-        }
-        // The frame is done: the caller runs the next one, after a run paced to real time has
-        // waited for the moment it is due.
-        if (realTimePacing)
-            co_yield start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(rt.time().unscaledTime));
-        else
-            co_yield std::nullopt;
-    }
-
-    engine::App().NotifyExit();
-    if (const Autoplayer* player = input.autoplayer())
-        engine::Log::Info("Autoplayer: " + std::to_string(player->presses()) + " presses (" +
-                          std::to_string(player->holds()) + " held)");
-    waves.Finish(rt);
-    int status = 0;
-    if (!o.recordFile.empty()) {
-        recording.frames = frames;
-        if (!SaveRecording(o.recordFile, RecordingText(recording, input.recorded()))) status = 1;
-    }
-    if (o.stateHash) out << "state hash " << StateHashText(StateHash(rt)) << "\n";
-    if (!o.dumpStateFile.empty()) {
-        if (auto written = WriteStateDump(rt, o.dumpStateFile); !written) {
-            engine::LogContentError(written.error());
-            co_return 1;
-        }
-    }
-    co_return status;
+    run.ReportEnd();
+    const bool recorded = run.WriteRecording();
+    run.PrintStateHash();
+    if (!run.WriteDump()) co_return 1;
+    co_return recorded ? 0 : 1;
 }
 
 } // namespace app

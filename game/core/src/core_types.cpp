@@ -3,6 +3,7 @@
 #include "engine/io/type_registry.h"
 #include "game/data/game_config.h"
 #include "game/data/game_types.h"
+#include "config_checks.h"
 
 void RegisterCoreTypes() {
     using engine::TypeRegistry;
@@ -10,5 +11,5 @@ void RegisterCoreTypes() {
     TypeRegistry::Register<GunType>();
     TypeRegistry::Register<WaterState>();
     TypeRegistry::Register<WiggleAnimationProperties>();
-    TypeRegistry::Register<GameConfig>();
+    TypeRegistry::Register<GameConfig, &ValidateGameConfig>();
 }

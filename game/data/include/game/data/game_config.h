@@ -116,7 +116,9 @@ public:
     std::shared_ptr<const LevelContainer> levelContainerAsset;
     std::shared_ptr<const ShipData> shipData;
 
-    /// Positive gun speeds, and every ship kind used by the level list served by the ship table.
+    /// The bounds of the rocking, of every timing, speed, distance and scale, of the unit
+    /// counts, and positive gun speeds, in that order. The level list's ships are checked
+    /// against the ship table on the play floor (ValidateGameConfig), which runs this first.
     static engine::Result<void> ValidateData(const GameConfig& config,
                                              const engine::JsonReader& fields);
 };
