@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -25,6 +24,8 @@
 #include "apps/support/scratch_directory.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/atomic_file.h"
+#include "engine/io/json_document.h"
+#include "engine/io/json_out.h"
 #include "engine/io/output_path.h"
 #include "game/data/game_config.h"
 #include "game/registration/game_registration.h"
@@ -37,7 +38,8 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using engine::JsonOut;
+using engine::JsonValue;
 
 /// One game run and what it left behind.
 struct Run {
@@ -182,6 +184,38 @@ int UnitsGiven(const Run& r, double endTime, const UnitRules& rules) {
     return given;
 }
 
+// The member `key` of `object` when it is an object, else null.
+const JsonValue* ObjectIn(const JsonValue* object, std::string_view key) {
+    const JsonValue* member = object ? object->Find(key) : nullptr;
+    return member && member->IsObject() ? member : nullptr;
+}
+
+// The number under `key` of `object`, or `fallback` when it has none.
+double NumberIn(const JsonValue* object, std::string_view key, double fallback) {
+    const JsonValue* member = object ? object->Find(key) : nullptr;
+    return member && member->IsNumber() ? member->AsNumber() : fallback;
+}
+
+// The integer under `key` of `object` (a number's whole part), or `fallback` when it has none.
+int IntIn(const JsonValue* object, std::string_view key, int fallback) {
+    const JsonValue* member = object ? object->Find(key) : nullptr;
+    if (!member || !member->IsNumber()) return fallback;
+    if (member->IsUnsignedInt()) return static_cast<int>(member->AsUint64());
+    if (member->IsInt()) return static_cast<int>(member->AsInt64());
+    const double v = member->AsNumber();
+    return std::abs(v) < 2147483648.0 ? static_cast<int>(v) : fallback;
+}
+
+// The members of an object by key, the order the dump's objects have always been counted in.
+std::vector<const engine::JsonMember*> SortedMembers(const JsonValue& object) {
+    std::vector<const engine::JsonMember*> members;
+    for (const engine::JsonMember& m : object.Members())
+        members.push_back(&m);
+    std::sort(members.begin(), members.end(),
+              [](const auto* a, const auto* b) { return a->key < b->key; });
+    return members;
+}
+
 // Reads what a finished run left: the outcome line of its log and its state dump.
 void Collect(Run& run, const UnitRules& rules) {
     const std::string log = ReadAll(run.dir / "log.txt");
@@ -194,26 +228,28 @@ void Collect(Run& run, const UnitRules& rules) {
         }
         if (line.rfind("Autoplayer: ", 0) == 0) run.presses = std::atol(line.c_str() + 12);
     }
-    std::ifstream in(run.dir / "dump.json");
-    const json dump = json::parse(in, nullptr, false);
-    if (dump.is_discarded() || !dump.is_object()) return;
-    const double endTime = dump.value("time", 0.0);
+    const auto parsed = engine::ParseJson(ReadAll(run.dir / "dump.json"), "dump.json",
+                                          engine::JsonParseOptions{.lenient = true});
+    if (!parsed || !parsed.value().Root().IsObject()) return;
+    const JsonValue* dump = &parsed.value().Root();
+    const double endTime = NumberIn(dump, "time", 0.0);
     if (run.result == "none") run.seconds = endTime;
-    const json statics = dump.value("statics", json::object()).value("GameManager", json::object());
-    run.waves = statics.value("currentCheckpoint", 0) + (run.result == "win" ? 1 : 0);
-    const json objects = dump.value("objects", json::object());
-    if (!objects.is_object()) return;
-    for (const auto& [path, object] : objects.items()) {
-        if (!object.is_object()) continue;
-        const json components = object.value("components", json::array());
-        if (!components.is_array()) continue;
-        for (const json& c : components) {
-            if (!c.is_object()) continue;
-            const std::string type = c.value("type", "");
-            const json fields = c.value("fields", json::object());
-            if (type == "PlayerShipBase") run.unitsLeft += fields.value("baseUnits", 0);
-            if (type == "PlayerGun") run.unitsLeft += fields.value("unitNumber", 0);
-            if (type == "Level") run.wavesTotal = fields.value("subLevelsCount", 0);
+    const JsonValue* statics = ObjectIn(ObjectIn(dump, "statics"), "GameManager");
+    run.waves = IntIn(statics, "currentCheckpoint", 0) + (run.result == "win" ? 1 : 0);
+    const JsonValue* objects = ObjectIn(dump, "objects");
+    if (!objects) return;
+    for (const engine::JsonMember* object : SortedMembers(*objects)) {
+        const JsonValue* components = object->value.Find("components");
+        if (!object->value.IsObject() || !components || !components->IsArray()) continue;
+        for (const JsonValue& c : components->Elements()) {
+            if (!c.IsObject()) continue;
+            const JsonValue* typeValue = c.Find("type");
+            const std::string type =
+                typeValue && typeValue->IsString() ? typeValue->AsString() : std::string();
+            const JsonValue* fields = ObjectIn(&c, "fields");
+            if (type == "PlayerShipBase") run.unitsLeft += IntIn(fields, "baseUnits", 0);
+            if (type == "PlayerGun") run.unitsLeft += IntIn(fields, "unitNumber", 0);
+            if (type == "Level") run.wavesTotal = IntIn(fields, "subLevelsCount", 0);
         }
     }
     run.unitsGiven = UnitsGiven(run, endTime, rules);
@@ -292,29 +328,33 @@ std::string Table(const std::vector<Cell>& cells, const BalanceOptions& o) {
     return t.str();
 }
 
-json Json(const std::vector<Run>& runs, const BalanceOptions& o, const std::string& digest) {
-    json players = json::array();
+// The report's data; members in alphabetical order, as the report has always had them.
+JsonOut Json(const std::vector<Run>& runs, const BalanceOptions& o, const std::string& digest) {
+    JsonOut players = JsonOut::Array();
     for (const BalancePlayer& p : o.players)
-        players.push_back(p.name);
-    json doc = {{"game", GameVersion()},
-                {"assets", digest},
-                {"players", players},
-                {"seeds", o.seeds},
-                {"runs", json::array()}};
+        players.Push(JsonOut::String(p.name));
+    JsonOut rows = JsonOut::Array();
     for (const Run& r : runs) {
         const BalancePlayer& p = o.players[r.player];
-        doc["runs"].push_back({{"level", r.level},
-                               {"player", p.name},
-                               {"pace", p.pace},
-                               {"seed", r.seed},
-                               {"result", r.result},
-                               {"time", r.seconds},
-                               {"waves", r.waves},
-                               {"wavesTotal", r.wavesTotal},
-                               {"unitsLeft", r.unitsLeft},
-                               {"unitsGiven", r.unitsGiven},
-                               {"presses", r.presses}});
+        JsonOut& row = rows.Push(JsonOut::Object());
+        row.Set("level", JsonOut::Int(r.level));
+        row.Set("pace", JsonOut::Number(p.pace));
+        row.Set("player", JsonOut::String(p.name));
+        row.Set("presses", JsonOut::Int(r.presses));
+        row.Set("result", JsonOut::String(r.result));
+        row.Set("seed", JsonOut::Int(r.seed));
+        row.Set("time", JsonOut::Number(r.seconds));
+        row.Set("unitsGiven", JsonOut::Int(r.unitsGiven));
+        row.Set("unitsLeft", JsonOut::Int(r.unitsLeft));
+        row.Set("waves", JsonOut::Int(r.waves));
+        row.Set("wavesTotal", JsonOut::Int(r.wavesTotal));
     }
+    JsonOut doc = JsonOut::Object();
+    doc.Set("assets", JsonOut::String(digest));
+    doc.Set("game", JsonOut::String(GameVersion()));
+    doc.Set("players", std::move(players));
+    doc.Set("runs", std::move(rows));
+    doc.Set("seeds", JsonOut::Int(o.seeds));
     return doc;
 }
 
@@ -568,7 +608,8 @@ int RunBalanceCommand(const std::vector<std::string>& args, const std::string& p
     out << Table(cells, o);
     const std::string digest = AssetsDigest(assets);
     if (!o.jsonFile.empty())
-        if (auto w = engine::WriteFileAtomically(o.jsonFile, Json(runs, o, digest).dump(2) + "\n");
+        if (auto w = engine::WriteFileAtomically(
+                o.jsonFile, engine::ToStandardJson(Json(runs, o, digest), 2) + "\n");
             !w) {
             err << w.error().ToString() << "\n";
             status = 1;

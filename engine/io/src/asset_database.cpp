@@ -13,6 +13,14 @@ ContentError Problem(std::string message) {
     return ContentError{"", 0, 0, "", std::move(message)};
 }
 
+// How the document reader loads the templates a document nests: through the database, so they
+// are cached and a cycle of them is caught.
+detail::NestedTemplateLoader NestedLoaderOf(AssetDatabase& db) {
+    return [&db](std::string_view reference, const std::vector<std::string>** paths) {
+        return db.LoadTemplateWithPaths(reference, paths);
+    };
+}
+
 const char* KindName(DocumentKind kind) {
     switch (kind) {
     case DocumentKind::Template:
@@ -109,14 +117,14 @@ Result<AssetDatabase::Loaded> AssetDatabase::ReadDocument(const JsonDocument& do
     out.kind = kind.value();
     switch (kind.value()) {
     case DocumentKind::Template: {
-        auto t = detail::ReadTemplateDocument(doc, source, *this);
+        auto t = detail::ReadTemplateDocument(doc, source, *this, NestedLoaderOf(*this));
         if (!t) return t.error();
         out.templ = std::make_shared<const Template>(std::move(t.value().templ));
         out.paths = std::move(t.value().paths);
         break;
     }
     case DocumentKind::Scene: {
-        auto s = detail::ReadSceneDocument(doc, *this);
+        auto s = detail::ReadSceneDocument(doc, *this, NestedLoaderOf(*this));
         if (!s) return s.error();
         out.scene = std::make_shared<const SceneDocument>(std::move(s).value());
         break;
@@ -188,7 +196,7 @@ Result<TemplatePtr> AssetDatabase::ParseTemplate(std::string_view text, std::str
     if (kind.value() != DocumentKind::Template)
         return ContentError{displayName, 0, 0, "",
                             std::string("is ") + KindName(kind.value()) + ", not a template"};
-    auto t = detail::ReadTemplateDocument(doc.value(), displayName, *this);
+    auto t = detail::ReadTemplateDocument(doc.value(), displayName, *this, NestedLoaderOf(*this));
     if (!t) return t.error();
     return std::make_shared<const Template>(std::move(t.value().templ));
 }
@@ -201,7 +209,7 @@ Result<ScenePtr> AssetDatabase::ParseScene(std::string_view text, std::string di
     if (kind.value() != DocumentKind::Scene)
         return ContentError{displayName, 0, 0, "",
                             std::string("is ") + KindName(kind.value()) + ", not a scene"};
-    auto s = detail::ReadSceneDocument(doc.value(), *this);
+    auto s = detail::ReadSceneDocument(doc.value(), *this, NestedLoaderOf(*this));
     if (!s) return s.error();
     return std::make_shared<const SceneDocument>(std::move(s).value());
 }

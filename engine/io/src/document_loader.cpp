@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/io/asset_database.h"
 #include "engine/io/type_registry.h"
 
 #include <algorithm>
@@ -58,7 +57,9 @@ enum class ObjectMode { TemplateRoot, SceneRoot, Child };
 
 class DocumentReader {
 public:
-    DocumentReader(AssetDatabase& db, bool objectRefs) {
+    // `loadNested` may be empty where no object can be read (data assets).
+    DocumentReader(AssetDatabase& db, bool objectRefs, NestedTemplateLoader loadNested = {})
+        : loadNested_(std::move(loadNested)) {
         ctx_.assets = &db;
         ctx_.allowObjectRefs = objectRefs;
     }
@@ -228,9 +229,8 @@ private:
 
     Result<void> CountObject(const JsonReader& at, std::size_t n) {
         objects_ += n;
-        if (objects_ > AssetDatabase::kMaxObjects)
-            return at.Error("the document holds more than " +
-                            std::to_string(AssetDatabase::kMaxObjects) +
+        if (objects_ > kMaxDocumentObjects)
+            return at.Error("the document holds more than " + std::to_string(kMaxDocumentObjects) +
                             " objects once its nested templates are placed");
         return {};
     }
@@ -342,7 +342,7 @@ private:
         auto ref = refReader.String();
         if (!ref) return ref.error();
         const std::vector<std::string>* innerPaths = nullptr;
-        auto nested = ctx_.assets->LoadTemplateWithPaths(ref.value(), &innerPaths);
+        auto nested = loadNested_(ref.value(), &innerPaths);
         if (!nested) return Relocated(nested.error(), refReader);
 
         TemplateNode node = nested.value()->root;
@@ -454,6 +454,7 @@ private:
     ReadContext ctx_;
     std::size_t objects_ = 0;
     std::vector<NestedPath> nested_;
+    NestedTemplateLoader loadNested_;
 };
 
 } // namespace
@@ -478,8 +479,9 @@ Result<DocumentKind> ReadDocumentKind(const JsonDocument& doc) {
 }
 
 Result<TemplateRead> ReadTemplateDocument(const JsonDocument& doc, std::string source,
-                                          AssetDatabase& db) {
-    DocumentReader reader(db, true);
+                                          AssetDatabase& db,
+                                          const NestedTemplateLoader& loadNested) {
+    DocumentReader reader(db, true, loadNested);
     auto root = reader.ReadObject(JsonReader(doc), "", ObjectMode::TemplateRoot);
     if (!root) return root.error();
     TemplateRead out;
@@ -492,7 +494,8 @@ Result<TemplateRead> ReadTemplateDocument(const JsonDocument& doc, std::string s
     return out;
 }
 
-Result<SceneDocument> ReadSceneDocument(const JsonDocument& doc, AssetDatabase& db) {
+Result<SceneDocument> ReadSceneDocument(const JsonDocument& doc, AssetDatabase& db,
+                                        const NestedTemplateLoader& loadNested) {
     JsonReader root(doc);
     if (auto only = root.ExpectOnly({"kind", "name", "objects"}); !only) return only.error();
     SceneDocument scene;
@@ -501,7 +504,7 @@ Result<SceneDocument> ReadSceneDocument(const JsonDocument& doc, AssetDatabase& 
     if (!name) return name.error();
     if (name.value().empty()) return nameReader.Error("a scene name cannot be empty");
     scene.name = std::move(name).value();
-    DocumentReader reader(db, true);
+    DocumentReader reader(db, true, loadNested);
     const JsonReader objectsReader = root.Field("objects");
     auto objects = objectsReader.ElementCountOrZero();
     if (!objects) return objects.error();

@@ -114,12 +114,31 @@ bool JsonValue::AsBool() const {
 
 std::int32_t JsonValue::AsInt() const {
     NB_ASSERT(IsInt(), "AsInt() of a JSON value that is not an integer");
+    NB_ASSERT(FitsInt32(), "AsInt() of a JSON integer beyond int32");
+    return static_cast<std::int32_t>(int_);
+}
+
+std::int64_t JsonValue::AsInt64() const {
+    NB_ASSERT(IsInt(), "AsInt64() of a JSON value that is not an integer");
+    NB_ASSERT(!unsigned_ || int_ >= 0, "AsInt64() of a JSON integer beyond int64");
     return int_;
+}
+
+std::uint64_t JsonValue::AsUint64() const {
+    NB_ASSERT(IsUnsignedInt(), "AsUint64() of a JSON value that is not an unsigned integer");
+    return static_cast<std::uint64_t>(int_);
+}
+
+bool JsonValue::FitsInt32() const {
+    return (!unsigned_ || int_ >= 0) && int_ >= std::numeric_limits<std::int32_t>::min() &&
+           int_ <= std::numeric_limits<std::int32_t>::max();
 }
 
 double JsonValue::AsNumber() const {
     NB_ASSERT(IsNumber(), "AsNumber() of a JSON value that is not a number");
-    return IsInt() ? static_cast<double>(int_) : float_;
+    if (!IsInt()) return float_;
+    return unsigned_ ? static_cast<double>(static_cast<std::uint64_t>(int_))
+                     : static_cast<double>(int_);
 }
 
 const std::string& JsonValue::AsString() const {
@@ -161,8 +180,9 @@ const JsonValue* JsonValue::Find(std::string_view key) const {
 
 class JsonParser {
 public:
-    JsonParser(std::string_view text, std::string fileName)
-        : text_(text), fileName_(std::move(fileName)) {}
+    JsonParser(std::string_view text, std::string fileName, const JsonParseOptions& options)
+        : text_(options.lenient ? text.substr(0, text.find('\0')) : text),
+          fileName_(std::move(fileName)), options_(options) {}
 
     Result<JsonDocument> Parse() {
         // A byte order mark some editors write; it is not part of the first line's columns.
@@ -398,14 +418,19 @@ private:
             // The grammar above holds the literal to digits after an optional '-', so only its
             // size can refuse it.
             std::int32_t value = 0;
-            if (ParseInteger(literal, value) != ParseStatus::Ok) {
+            const bool inInt32 = ParseInteger(literal, value) == ParseStatus::Ok;
+            if (inInt32 || (options_.lenient && ParseWideInt(literal, negative, out))) {
+                out.kind_ = JsonKind::Int;
+                out.unsigned_ = !negative;
+                if (inInt32) out.int_ = value;
+                return true;
+            }
+            if (!options_.lenient) {
                 FailAt(startPos, "integer " + Excerpt(literal) +
                                      " is out of range (-2147483648 to 2147483647)");
                 return false;
             }
-            out.kind_ = JsonKind::Int;
-            out.int_ = value;
-            return true;
+            // Wider than 64 bits: read as a number, as common JSON libraries do.
         }
 
         double value = 0.0;
@@ -415,6 +440,10 @@ private:
             long long magnitude =
                 intDigits != "0" ? static_cast<long long>(intDigits.size()) - 1 + exponent
                                  : -static_cast<long long>(leadingFractionZeros) - 1 + exponent;
+            if (magnitude >= 0 && options_.hugeNumbersAsNull) {
+                out.kind_ = JsonKind::Null;
+                return true;
+            }
             if (magnitude >= 0) {
                 FailAt(startPos, "number " + Excerpt(literal) + " is too large");
                 return false;
@@ -426,6 +455,21 @@ private:
         }
         out.kind_ = JsonKind::Float;
         out.float_ = value;
+        return true;
+    }
+
+    // An integer literal beyond int32 into `out.int_`: int64 with a minus sign, uint64
+    // without one; false when it is wider.
+    static bool ParseWideInt(std::string_view literal, bool negative, JsonValue& out) {
+        if (negative) {
+            std::int64_t value = 0;
+            if (ParseInteger(literal, value) != ParseStatus::Ok) return false;
+            out.int_ = value;
+            return true;
+        }
+        std::uint64_t value = 0;
+        if (ParseInteger(literal, value) != ParseStatus::Ok) return false;
+        out.int_ = static_cast<std::int64_t>(value);
         return true;
     }
 
@@ -686,7 +730,8 @@ private:
             const Pos keyPos = Here();
             std::string key;
             if (!ParseString(key)) return false;
-            if (const JsonMember* first = FindDuplicate(out, seen, key, kScanLimit)) {
+            JsonMember* first = FindDuplicate(out, seen, key, kScanLimit);
+            if (first && !options_.lenient) {
                 FailAt(keyPos, "duplicate key " + Quoted(key) + " (first at line " +
                                    std::to_string(first->line) + ", column " +
                                    std::to_string(first->column) + ")");
@@ -700,17 +745,23 @@ private:
             }
             ++pos_;
             SkipWhitespace();
-            JsonMember& member = out.members_.emplace_back();
-            member.key = std::move(key);
-            member.line = keyPos.line;
-            member.column = keyPos.column;
-            PushKey(member.key);
-            if (out.members_.size() == kScanLimit + 1) {
-                for (const auto& m : out.members_)
-                    seen.insert(m.key);
-            } else if (out.members_.size() > kScanLimit + 1) {
-                seen.insert(member.key);
+            if (first) {
+                // Lenient: the last value wins, in the place of the first.
+                first->value = JsonValue();
+            } else {
+                JsonMember& added = out.members_.emplace_back();
+                added.key = std::move(key);
+                added.line = keyPos.line;
+                added.column = keyPos.column;
+                if (out.members_.size() == kScanLimit + 1) {
+                    for (const auto& m : out.members_)
+                        seen.insert(m.key);
+                } else if (out.members_.size() > kScanLimit + 1) {
+                    seen.insert(added.key);
+                }
             }
+            JsonMember& member = first ? *first : out.members_.back();
+            PushKey(member.key);
             if (!ParseValue(member.value)) return false;
             PopStep();
             SkipWhitespace();
@@ -730,17 +781,17 @@ private:
 
     // The first member with this key, or null. Small objects are scanned; past the scan limit
     // `seen` (a copy of the keys) answers, and the scan only runs to name the first occurrence.
-    static const JsonMember* FindDuplicate(const JsonValue& out,
-                                           const std::unordered_set<std::string>& seen,
-                                           const std::string& key, std::size_t scanLimit) {
+    static JsonMember* FindDuplicate(JsonValue& out, const std::unordered_set<std::string>& seen,
+                                     const std::string& key, std::size_t scanLimit) {
         if (out.members_.size() > scanLimit && seen.count(key) == 0) return nullptr;
-        for (const auto& m : out.members_)
+        for (auto& m : out.members_)
             if (m.key == key) return &m;
         return nullptr;
     }
 
     std::string_view text_;
     std::string fileName_;
+    JsonParseOptions options_;
     std::size_t pos_ = 0;
     int line_ = 1;
     std::size_t lineStart_ = 0;
@@ -755,7 +806,12 @@ private:
 };
 
 Result<JsonDocument> ParseJson(std::string_view text, std::string fileName) {
-    return JsonParser(text, std::move(fileName)).Parse();
+    return JsonParser(text, std::move(fileName), JsonParseOptions{}).Parse();
+}
+
+Result<JsonDocument> ParseJson(std::string_view text, std::string fileName,
+                               const JsonParseOptions& options) {
+    return JsonParser(text, std::move(fileName), options).Parse();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1000,8 +1056,8 @@ Result<bool> JsonReader::BoolOr(bool fallback) const {
 
 Result<std::int32_t> JsonReader::Int() const {
     if (!value_) return MissingOrBrokenError();
-    if (value_->IsInt()) return value_->AsInt();
-    if (!value_->IsFloat()) return KindError("an integer");
+    if (value_->IsInt() && value_->FitsInt32()) return value_->AsInt();
+    if (!value_->IsNumber()) return KindError("an integer");
     double v = value_->AsNumber();
     if (v != std::trunc(v)) return Error("expected an integer, found " + FormatNumber(v));
     if (v < std::numeric_limits<std::int32_t>::min() ||

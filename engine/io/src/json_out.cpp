@@ -1,10 +1,12 @@
 #include "engine/io/json_out.h"
 
 #include "engine/core/assert.h"
+#include "grisu_digits.h"
 #include "engine/io/number_text.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -156,6 +158,162 @@ void AppendPretty(std::string& out, const JsonOut& v, int indent) {
     }
 }
 
+// Length of the well-formed UTF-8 sequence at `at` (a byte >= 0x80 there), or, when it is
+// broken, minus the length of its longest well-formed start (at least 1): the bytes one
+// U+FFFD stands for.
+int Utf8Sequence(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    const unsigned char c = byte(0);
+    int length = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F; // no UTF-16 surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char b = byte(static_cast<std::size_t>(i));
+        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return -i;
+    }
+    return length;
+}
+
+void AppendStandardString(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const int n = Utf8Sequence(text, i);
+            if (n > 0) {
+                out.append(text, i, static_cast<std::size_t>(n));
+            } else {
+                out += "\xEF\xBF\xBD"; // U+FFFD
+            }
+            i += static_cast<std::size_t>(n > 0 ? n : -n);
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// The Grisu2 digits of `value`, laid out fixed for 0.0001 <= |value| < 1e15, else in exponent
+// form.
+std::string StandardNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+    int exponent = 0; // |value| is close to digits * 10^exponent
+    const std::string digits = detail::GrisuDigits(std::fabs(value), exponent);
+    const int k = static_cast<int>(digits.size());
+    const int n = k + exponent; // the place of the point after the first digit's
+    constexpr int kMinPoint = -4, kMaxPoint = 15;
+    std::string out = std::signbit(value) ? "-" : "";
+    if (k <= n && n <= kMaxPoint) {
+        out += digits + std::string(static_cast<std::size_t>(n - k), '0') + ".0";
+    } else if (0 < n && n <= kMaxPoint) {
+        out += digits.substr(0, static_cast<std::size_t>(n)) + "." +
+               digits.substr(static_cast<std::size_t>(n));
+    } else if (kMinPoint < n && n <= 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+    } else {
+        out += digits.substr(0, 1);
+        if (k > 1) out += "." + digits.substr(1);
+        const int power = n - 1;
+        out += power < 0 ? "e-" : "e+";
+        if (std::abs(power) < 10) out += '0';
+        out += std::to_string(std::abs(power));
+    }
+    return out;
+}
+
+void AppendStandard(std::string& out, const JsonOut& v, int indent, int depth) {
+    const bool lines = indent >= 0;
+    const auto newline = [&](int level) {
+        out += '\n';
+        out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
+    };
+    switch (v.kind()) {
+    case JsonOut::Kind::Null:
+        out += "null";
+        break;
+    case JsonOut::Kind::Bool:
+        out += v.AsBool() ? "true" : "false";
+        break;
+    case JsonOut::Kind::Int:
+        out += std::to_string(v.AsInt());
+        break;
+    case JsonOut::Kind::Float:
+        out += StandardNumber(v.AsNumber());
+        break;
+    case JsonOut::Kind::String:
+        AppendStandardString(out, v.AsString());
+        break;
+    case JsonOut::Kind::Array:
+        out += '[';
+        for (std::size_t i = 0; i < v.Elements().size(); ++i) {
+            if (i) out += ',';
+            if (lines) newline(depth + 1);
+            AppendStandard(out, v.Elements()[i], indent, depth + 1);
+        }
+        if (lines && !v.Elements().empty()) newline(depth);
+        out += ']';
+        break;
+    case JsonOut::Kind::Object:
+        out += '{';
+        for (std::size_t i = 0; i < v.Members().size(); ++i) {
+            if (i) out += ',';
+            if (lines) newline(depth + 1);
+            AppendStandardString(out, v.Members()[i].first);
+            out += lines ? ": " : ":";
+            AppendStandard(out, v.Members()[i].second, indent, depth + 1);
+        }
+        if (lines && !v.Members().empty()) newline(depth);
+        out += '}';
+        break;
+    }
+}
+
 } // namespace
 
 JsonOut JsonOut::Bool(bool value) {
@@ -213,7 +371,10 @@ JsonOut JsonOut::From(const JsonValue& value) {
     case JsonKind::Bool:
         return Bool(value.AsBool());
     case JsonKind::Int:
-        return Int(value.AsInt());
+        // A lenient document's integer above int64 has no Int to hold it.
+        if (value.IsUnsignedInt() && value.AsUint64() > std::uint64_t{INT64_MAX})
+            return Number(value.AsNumber());
+        return Int(value.AsInt64());
     case JsonKind::Float:
         return Number(value.AsNumber());
     case JsonKind::String:
@@ -310,6 +471,25 @@ std::string ToCompactJson(const JsonOut& value) {
 
 std::string FormatFloat(float value) {
     return ToCompactJson(JsonOut::Float(value));
+}
+
+std::string ToStandardJson(const JsonOut& value, int indent) {
+    std::string out;
+    AppendStandard(out, value, indent, 0);
+    return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = Utf8Sequence(text, i);
+        if (n < 0) return false;
+        i += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/core/assert.h"
 #include "engine/io/atomic_file.h"
 #include "engine/io/file_read.h"
+#include "engine/io/json_document.h"
+#include "engine/io/json_out.h"
 #include "engine/io/log.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,68 +25,94 @@
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
 constexpr int kFormatVersion = 1;
 
 std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
-// A key or text shown in a log line; bytes that are not UTF-8 become U+FFFD.
-std::string Quoted(const std::string& text) {
-    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+// A key or text shown in a log line, as the file writes it; bytes that are not UTF-8 become
+// U+FFFD.
+std::string QuotedForLog(const std::string& text) {
+    return ToStandardJson(JsonOut::String(text));
 }
 
-bool IsValidUtf8(const std::string& text) {
-    try {
-        (void)Json(text).dump();
-        return true;
-    } catch (const Json::type_error&) {
-        return false;
+// The file is read as any JSON library would (a repeated key keeps its last value, integers
+// have 64 bits), so that what another tool wrote reads as it meant. A number no double can hold
+// (1e400, a 400-digit integer) reads as null: it only makes the entry that holds it invalid, so
+// the other entries can still be read.
+constexpr JsonParseOptions kFileRules{.lenient = true, .hugeNumbersAsNull = true};
+
+// An integer as the file holds it, for messages.
+std::string IntegerText(const JsonValue& value) {
+    return value.IsUnsignedInt() ? std::to_string(value.AsUint64())
+                                 : std::to_string(value.AsInt64());
+}
+
+// What makes `root` no store file of this version, or nothing.
+std::optional<std::string> ShapeProblem(const JsonValue& root) {
+    if (!root.IsObject()) return "the top level is not an object";
+    const JsonValue* version = root.Find("version");
+    if (!version || !version->IsInt()) return "\"version\" is missing or not an integer";
+    if (!version->FitsInt32() || version->AsInt() != kFormatVersion)
+        return "\"version\" is " + IntegerText(*version) + ", this build reads " +
+               std::to_string(kFormatVersion);
+    const JsonValue* values = root.Find("values");
+    if (!values || !values->IsObject()) return "\"values\" is missing or not an object";
+    return std::nullopt;
+}
+
+using StoredValue = std::variant<int32_t, std::string>;
+
+// Reads one entry of "values" into `out`; otherwise says what is wrong with it (a problem of
+// one of its members starts with '.').
+std::optional<std::string> ReadEntry(const JsonValue& entry, StoredValue& out) {
+    if (!entry.IsObject() || entry.Size() != 1)
+        return "must be an object with one member, \"int\" or \"text\"";
+    if (const JsonValue* i = entry.Find("int")) {
+        // Null stands where a number no double can hold stood (see kFileRules), or a null.
+        if (i->IsNull()) return ".\"int\" is not an integer (null, or a number beyond any range)";
+        if (!i->IsInt()) return ".\"int\" is not an integer";
+        if (!i->FitsInt32())
+            return ".\"int\" " + IntegerText(*i) + " is outside the 32-bit integer range";
+        out = i->AsInt();
+        return std::nullopt;
     }
+    if (const JsonValue* t = entry.Find("text")) {
+        if (!t->IsString()) return ".\"text\" is not a string";
+        if (t->AsString().size() > PreferenceStore::kMaxTextBytes)
+            return ".\"text\" is " + std::to_string(t->AsString().size()) +
+                   " bytes, more than the " + std::to_string(PreferenceStore::kMaxTextBytes) +
+                   " allowed";
+        out = t->AsString();
+        return std::nullopt;
+    }
+    return "has neither \"int\" nor \"text\"";
 }
 
-// nlohmann messages start with "[json.exception.parse_error.101] "; the rest is what matters.
-std::string ParseProblem(const Json::exception& e) {
-    std::string what = e.what();
-    auto close = what.find("] ");
-    if (what.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
-        what.erase(0, close + 2);
-    return what;
-}
+// The entries of "values" that read well, and one problem for each other one, in key order.
+struct Entries {
+    std::map<std::string, StoredValue> kept;
+    std::vector<std::string> dropped;
+};
 
-// Replaces every number that no double can hold (1e400, -1e309, a 400-digit integer) by null.
-// Such a number makes the JSON parser give up on the whole document; as null it only makes the
-// entry that holds it invalid, so the other entries can still be read.
-std::string NullHugeNumbers(std::string text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '"') {
-            std::size_t j = i + 1;
-            while (j < text.size() && text[j] != '"')
-                j += text[j] == '\\' ? 2 : 1;
-            j = std::min(j + 1, text.size());
-            out.append(text, i, j - i);
-            i = j;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            std::size_t j = i + 1;
-            while (j < text.size() && std::strchr("0123456789.eE+-", text[j]) && text[j] != '\0')
-                ++j;
-            const std::string number = text.substr(i, j - i);
-            if (std::isinf(std::strtod(number.c_str(), nullptr)))
-                out += "null";
-            else
-                out += number;
-            i = j;
+Entries ReadEntries(const JsonValue& values) {
+    std::vector<const JsonMember*> members;
+    for (const JsonMember& m : values.Members())
+        members.push_back(&m);
+    std::sort(members.begin(), members.end(),
+              [](const JsonMember* a, const JsonMember* b) { return a->key < b->key; });
+    Entries entries;
+    for (const JsonMember* m : members) {
+        StoredValue value;
+        if (auto problem = ReadEntry(m->value, value)) {
+            entries.dropped.push_back("\"values\"." + QuotedForLog(m->key) +
+                                      (problem->front() == '.' ? "" : " ") + *problem);
         } else {
-            out += c;
-            ++i;
+            entries.kept.emplace(m->key, std::move(value));
         }
     }
-    return out;
+    return entries;
 }
 
 std::filesystem::path DirectoryOf(const std::filesystem::path& file) {
@@ -230,13 +257,13 @@ bool PreferenceStore::SetInt(const std::string& key, int32_t value) {
 
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
     if (value.size() > kMaxTextBytes) {
-        Log::Error("PreferenceStore: text for key " + Quoted(key) + " is " +
+        Log::Error("PreferenceStore: text for key " + QuotedForLog(key) + " is " +
                    std::to_string(value.size()) + " bytes, more than the " +
                    std::to_string(kMaxTextBytes) + " allowed; it was not stored");
         return false;
     }
     if (!IsValidUtf8(value)) {
-        Log::Error("PreferenceStore: text for key " + Quoted(key) +
+        Log::Error("PreferenceStore: text for key " + QuotedForLog(key) +
                    " is not valid UTF-8; it was not stored");
         return false;
     }
@@ -250,7 +277,7 @@ bool PreferenceStore::DeleteKey(const std::string& key) {
 
 bool PreferenceStore::Set(const std::string& key, Value value) {
     if (!IsValidUtf8(key)) {
-        Log::Error("PreferenceStore: key " + Quoted(key) +
+        Log::Error("PreferenceStore: key " + QuotedForLog(key) +
                    " is not valid UTF-8; its value was not stored");
         return false;
     }
@@ -270,13 +297,28 @@ void PreferenceStore::Load() {
     values_.clear();
     FileRead read = ReadRegularFile(file_, kMaxFileBytes);
     RemoveStaleTemporaries();
+    if (!Readable(read)) return;
+    auto doc = ParseJson(read.text, file_.string(), kFileRules);
+    std::string().swap(read.text); // the document holds it all now
+    if (!doc) {
+        const ContentError& e = doc.error();
+        return MoveAside("bad JSON: parse error at line " + std::to_string(e.line) + ", column " +
+                         std::to_string(e.column) + ": " + e.message);
+    }
+    if (auto problem = ShapeProblem(doc.value().Root())) return MoveAside(*problem);
+    Entries entries = ReadEntries(*doc.value().Root().Find("values"));
+    values_ = std::move(entries.kept);
+    if (!entries.dropped.empty()) KeepAsideDropped(entries.dropped);
+}
+
+bool PreferenceStore::Readable(const FileRead& read) {
     // No file (or a file where a folder should be on the way to it): nothing to protect.
-    if (read.error == ENOENT || read.error == ENOTDIR) return;
+    if (read.error == ENOENT || read.error == ENOTDIR) return false;
     if (read.error == EISDIR) {
         // A folder holds no progress, and the atomic rename cannot replace one that has files.
         Log::Error("PreferenceStore: cannot read " + file_.string() + " (" + read.problem +
                    "); using defaults");
-        return;
+        return false;
     }
     if (read.error != 0) {
         // Progress the game cannot read now (permissions, a FIFO, an oversized file) may be
@@ -284,80 +326,12 @@ void PreferenceStore::Load() {
         readOnly_ = true;
         Log::Error("PreferenceStore: cannot read " + file_.string() + " (" + read.problem +
                    "); playing on defaults in memory, the file is left untouched");
-        return;
+        return false;
     }
+    return true;
+}
 
-    Json doc;
-    try {
-        try {
-            doc = Json::parse(read.text);
-        } catch (const Json::out_of_range&) {
-            // A number no double can hold: read again with it as null (rare, so the copy is
-            // only made then).
-            doc = Json::parse(NullHugeNumbers(std::move(read.text)));
-        }
-    } catch (const Json::exception& e) {
-        MoveAside("bad JSON: " + ParseProblem(e));
-        return;
-    }
-    std::string().swap(read.text); // the document holds it all now
-
-    if (!doc.is_object()) return MoveAside("the top level is not an object");
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer())
-        return MoveAside("\"version\" is missing or not an integer");
-    if (*version != kFormatVersion)
-        return MoveAside("\"version\" is " + version->dump() + ", this build reads " +
-                         std::to_string(kFormatVersion));
-    auto values = doc.find("values");
-    if (values == doc.end() || !values->is_object())
-        return MoveAside("\"values\" is missing or not an object");
-
-    // Each entry stands alone: a bad one is dropped, the others are kept.
-    std::map<std::string, Value> loaded;
-    std::vector<std::string> dropped;
-    for (const auto& [key, entry] : values->items()) {
-        const std::string where = "\"values\"." + Quoted(key);
-        auto drop = [&](const std::string& problem) {
-            dropped.push_back(where + (problem.front() == '.' ? "" : " ") + problem);
-        };
-        if (!entry.is_object() || entry.size() != 1) {
-            drop("must be an object with one member, \"int\" or \"text\"");
-        } else if (auto i = entry.find("int"); i != entry.end()) {
-            if (i->is_null()) {
-                // Where a number no double can hold stood (see NullHugeNumbers), or a null.
-                drop(".\"int\" is not an integer (null, or a number beyond any range)");
-                continue;
-            }
-            if (!i->is_number_integer()) {
-                drop(".\"int\" is not an integer");
-                continue;
-            }
-            // Both signed and unsigned JSON integers are compared against the int32 range.
-            const bool isUnsigned = i->is_number_unsigned();
-            const auto asSigned = i->get<int64_t>();
-            if (isUnsigned ? i->get<uint64_t>() > uint64_t(INT32_MAX)
-                           : (asSigned < INT32_MIN || asSigned > INT32_MAX))
-                drop(".\"int\" " + i->dump() + " is outside the 32-bit integer range");
-            else
-                loaded.emplace(key, static_cast<int32_t>(asSigned));
-        } else if (auto t = entry.find("text"); t != entry.end()) {
-            if (!t->is_string())
-                drop(".\"text\" is not a string");
-            else if (t->get_ref<const std::string&>().size() > kMaxTextBytes)
-                drop(".\"text\" is " + std::to_string(t->get_ref<const std::string&>().size()) +
-                     " bytes, more than the " + std::to_string(kMaxTextBytes) + " allowed");
-            else
-                loaded.emplace(key, t->get<std::string>());
-        } else {
-            drop("has neither \"int\" nor \"text\"");
-        }
-    }
-    if (dropped.empty()) {
-        values_ = std::move(loaded);
-        return;
-    }
-
+void PreferenceStore::KeepAsideDropped(const std::vector<std::string>& dropped) {
     // Keep the original for the player (or support) to inspect, then write the salvaged store
     // at once, so the next start finds a clean file.
     const auto aside = KeepAside();
@@ -367,13 +341,11 @@ void PreferenceStore::Load() {
             Log::Error("PreferenceStore: " + file_.string() + ": dropped " + problem +
                        "; the file could not be kept aside, so it is left untouched and the "
                        "other entries are used in memory only");
-        values_ = std::move(loaded);
         return;
     }
     for (const auto& problem : dropped)
         Log::Error("PreferenceStore: " + file_.string() + ": dropped " + problem +
                    "; the other entries are kept, the original file is " + aside->string());
-    values_ = std::move(loaded);
     Save();
 }
 
@@ -445,19 +417,20 @@ bool PreferenceStore::Save() {
         return false;
     };
 
-    Json values = Json::object();
+    // Members in key order, "values" before "version", as the file has always been written.
+    JsonOut values = JsonOut::Object();
     for (const auto& [key, value] : values_) {
+        JsonOut entry = JsonOut::Object();
         if (const auto* i = std::get_if<int32_t>(&value))
-            values[key] = {{"int", *i}};
+            entry.Set("int", JsonOut::Int(*i));
         else
-            values[key] = {{"text", std::get<std::string>(value)}};
+            entry.Set("text", JsonOut::String(std::get<std::string>(value)));
+        values.Members().emplace_back(key, std::move(entry)); // the keys are unique
     }
-    std::string text;
-    try {
-        text = Json{{"version", kFormatVersion}, {"values", std::move(values)}}.dump(2) + "\n";
-    } catch (const Json::exception& e) {
-        return fail(ParseProblem(e));
-    }
+    JsonOut doc = JsonOut::Object();
+    doc.Set("values", std::move(values));
+    doc.Set("version", JsonOut::Int(kFormatVersion));
+    const std::string text = ToStandardJson(doc, 2) + "\n";
 
     const auto dir = DirectoryOf(file_);
     std::error_code ec;

@@ -1,11 +1,11 @@
 #include "engine/mesh/gltf_loader.h"
 
 #include "engine/io/asset_path.h"
+#include "engine/io/json_document.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,6 @@
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr std::uint32_t kGlbMagic = 0x46546C67; // "glTF"
 constexpr std::uint32_t kChunkJson = 0x4E4F534A;
 constexpr std::uint32_t kChunkBin = 0x004E4942;
@@ -29,7 +27,7 @@ constexpr int kMaxNodeDepth = 64;
 struct Reader {
     std::string file;
     std::vector<std::string> buffers;
-    const Json* root = nullptr;
+    const JsonValue* root = nullptr;
 
     ContentError Error(std::string path, std::string message) const {
         return ContentError{file, 0, 0, std::move(path), std::move(message)};
@@ -71,35 +69,36 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 }
 
 // Non-negative integer member, or `fallback` when absent.
-std::optional<std::uint64_t> Index(const Json& object, const char* key, std::uint64_t fallback) {
-    auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (!it->is_number_unsigned()) return std::nullopt;
-    return it->get<std::uint64_t>();
+std::optional<std::uint64_t> Index(const JsonValue& object, const char* key,
+                                   std::uint64_t fallback) {
+    const JsonValue* v = object.Find(key);
+    if (!v) return fallback;
+    if (!v->IsUnsignedInt()) return std::nullopt;
+    return v->AsUint64();
 }
 
-const Json* Element(const Json& root, const char* array, std::uint64_t index) {
-    auto it = root.find(array);
-    if (it == root.end() || !it->is_array() || index >= it->size()) return nullptr;
-    const Json& e = (*it)[index];
-    return e.is_object() ? &e : nullptr;
+const JsonValue* Element(const JsonValue& root, const char* array, std::uint64_t index) {
+    const JsonValue* list = root.Find(array);
+    if (!list || !list->IsArray() || index >= list->Size()) return nullptr;
+    const JsonValue& e = list->Elements()[static_cast<std::size_t>(index)];
+    return e.IsObject() ? &e : nullptr;
 }
 
 // A JSON number that fits a float, as a float; nullopt for anything else (a string, a bool, a
 // value beyond float range, which would turn into infinity).
-std::optional<float> FiniteFloat(const Json& j) {
-    if (!j.is_number()) return std::nullopt;
-    const double v = j.get<double>();
+std::optional<float> FiniteFloat(const JsonValue& j) {
+    if (!j.IsNumber()) return std::nullopt;
+    const double v = j.AsNumber();
     if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max()))
         return std::nullopt;
     return static_cast<float>(v);
 }
 
 // Exactly `n` finite numbers into `out`.
-bool FiniteFloats(const Json& j, std::size_t n, float* out) {
-    if (!j.is_array() || j.size() != n) return false;
+bool FiniteFloats(const JsonValue& j, std::size_t n, float* out) {
+    if (!j.IsArray() || j.Size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto v = FiniteFloat(j[i]);
+        const auto v = FiniteFloat(j.Elements()[i]);
         if (!v) return false;
         out[i] = *v;
     }
@@ -108,26 +107,26 @@ bool FiniteFloats(const Json& j, std::size_t n, float* out) {
 
 Result<void> LoadBuffers(Reader& r, std::string_view glbBin, bool isGlb,
                          const GltfBufferReader& readBuffer) {
-    auto it = r.root->find("buffers");
-    if (it == r.root->end()) return {};
-    if (!it->is_array()) return r.Error("buffers", "must be an array");
-    for (std::size_t i = 0; i < it->size(); ++i) {
+    const JsonValue* list = r.root->Find("buffers");
+    if (!list) return {};
+    if (!list->IsArray()) return r.Error("buffers", "must be an array");
+    for (std::size_t i = 0; i < list->Size(); ++i) {
         const std::string path = "buffers[" + std::to_string(i) + "]";
-        const Json& b = (*it)[i];
-        if (!b.is_object()) return r.Error(path, "must be an object");
+        const JsonValue& b = list->Elements()[i];
+        if (!b.IsObject()) return r.Error(path, "must be an object");
         const auto length = Index(b, "byteLength", UINT64_MAX);
         if (!length || *length == UINT64_MAX)
             return r.Error(path + ".byteLength", "must be a non-negative integer");
         std::string data;
-        auto uri = b.find("uri");
-        if (uri == b.end()) {
+        const JsonValue* uri = b.Find("uri");
+        if (!uri) {
             if (!isGlb || i != 0)
                 return r.Error(path, "has no uri and is not the .glb binary chunk");
             data = std::string(glbBin);
-        } else if (!uri->is_string()) {
+        } else if (!uri->IsString()) {
             return r.Error(path + ".uri", "must be a string");
         } else {
-            const std::string& u = uri->get_ref<const std::string&>();
+            const std::string& u = uri->AsString();
             if (u.rfind("data:", 0) == 0) {
                 const std::size_t comma = u.find(',');
                 if (comma == std::string::npos ||
@@ -194,10 +193,9 @@ int ComponentCount(const std::string& type) {
 
 Result<Accessor> ReadAccessor(const Reader& r, std::uint64_t index) {
     const std::string path = "accessors[" + std::to_string(index) + "]";
-    const Json* a = Element(*r.root, "accessors", index);
+    const JsonValue* a = Element(*r.root, "accessors", index);
     if (!a) return r.Error(path, "does not exist");
-    if (a->contains("sparse"))
-        return r.Error(path + ".sparse", "sparse accessors are not supported");
+    if (a->Find("sparse")) return r.Error(path + ".sparse", "sparse accessors are not supported");
     Accessor out;
     const auto viewIndex = Index(*a, "bufferView", UINT64_MAX);
     const auto offset = Index(*a, "byteOffset", 0);
@@ -207,22 +205,21 @@ Result<Accessor> ReadAccessor(const Reader& r, std::uint64_t index) {
     if (!offset) return r.Error(path + ".byteOffset", "must be a non-negative integer");
     if (!count || *count == UINT64_MAX || *count == 0)
         return r.Error(path + ".count", "must be a positive integer");
-    auto type = a->find("type");
-    out.components =
-        type != a->end() && type->is_string() ? ComponentCount(type->get<std::string>()) : 0;
+    const JsonValue* type = a->Find("type");
+    out.components = type && type->IsString() ? ComponentCount(type->AsString()) : 0;
     out.componentType = componentType ? static_cast<int>(*componentType) : 0;
     const int componentSize = ComponentSize(out.componentType);
     if (out.components == 0) return r.Error(path + ".type", "must be SCALAR, VEC2, VEC3 or VEC4");
     if (componentSize == 0)
         return r.Error(path + ".componentType", "is not a known component type");
-    if (auto n = a->find("normalized"); n != a->end()) {
-        if (!n->is_boolean()) return r.Error(path + ".normalized", "must be true or false");
-        out.normalized = n->get<bool>();
+    if (const JsonValue* n = a->Find("normalized")) {
+        if (!n->IsBool()) return r.Error(path + ".normalized", "must be true or false");
+        out.normalized = n->AsBool();
     }
     // The bounds a model declares must be real numbers, one per component.
     for (const char* key : {"min", "max"}) {
-        auto bound = a->find(key);
-        if (bound == a->end()) continue;
+        const JsonValue* bound = a->Find(key);
+        if (!bound) continue;
         float values[4];
         if (!FiniteFloats(*bound, static_cast<std::size_t>(out.components), values))
             return r.Error(path + "." + key, "must be " + std::to_string(out.components) +
@@ -230,7 +227,7 @@ Result<Accessor> ReadAccessor(const Reader& r, std::uint64_t index) {
     }
 
     const std::string viewPath = "bufferViews[" + std::to_string(*viewIndex) + "]";
-    const Json* v = Element(*r.root, "bufferViews", *viewIndex);
+    const JsonValue* v = Element(*r.root, "bufferViews", *viewIndex);
     if (!v) return r.Error(path + ".bufferView", "names " + viewPath + ", which does not exist");
     const auto buffer = Index(*v, "buffer", UINT64_MAX);
     const auto viewOffset = Index(*v, "byteOffset", 0);
@@ -322,20 +319,21 @@ std::uint32_t IndexValue(const Accessor& a, std::size_t element) {
 }
 
 // The colour a primitive's material paints it: its base colour factor, white without one.
-Result<glm::vec4> MaterialColor(const Reader& r, const Json& primitive, const std::string& path) {
-    auto it = primitive.find("material");
-    if (it == primitive.end()) return glm::vec4(1.0f);
-    if (!it->is_number_unsigned()) return r.Error(path + ".material", "must be a material index");
-    const std::string materialPath = "materials[" + std::to_string(it->get<std::uint64_t>()) + "]";
-    const Json* material = Element(*r.root, "materials", it->get<std::uint64_t>());
+Result<glm::vec4> MaterialColor(const Reader& r, const JsonValue& primitive,
+                                const std::string& path) {
+    const JsonValue* index = primitive.Find("material");
+    if (!index) return glm::vec4(1.0f);
+    if (!index->IsUnsignedInt()) return r.Error(path + ".material", "must be a material index");
+    const std::string materialPath = "materials[" + std::to_string(index->AsUint64()) + "]";
+    const JsonValue* material = Element(*r.root, "materials", index->AsUint64());
     if (!material)
         return r.Error(path + ".material", "names " + materialPath + ", which does not exist");
-    auto pbr = material->find("pbrMetallicRoughness");
-    if (pbr == material->end()) return glm::vec4(1.0f);
-    if (!pbr->is_object())
+    const JsonValue* pbr = material->Find("pbrMetallicRoughness");
+    if (!pbr) return glm::vec4(1.0f);
+    if (!pbr->IsObject())
         return r.Error(materialPath + ".pbrMetallicRoughness", "must be an object");
-    auto factor = pbr->find("baseColorFactor");
-    if (factor == pbr->end()) return glm::vec4(1.0f);
+    const JsonValue* factor = pbr->Find("baseColorFactor");
+    if (!factor) return glm::vec4(1.0f);
     float c[4];
     if (!FiniteFloats(*factor, 4, c) ||
         !std::all_of(c, c + 4, [](float v) { return v >= 0.0f && v <= 1.0f; }))
@@ -344,23 +342,23 @@ Result<glm::vec4> MaterialColor(const Reader& r, const Json& primitive, const st
     return glm::vec4(c[0], c[1], c[2], c[3]);
 }
 
-Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std::string& path) {
-    if (auto mode = primitive.find("mode"); mode != primitive.end()) {
-        if (!mode->is_number_unsigned())
+Result<MeshData> ReadPrimitive(const Reader& r, const JsonValue& primitive,
+                               const std::string& path) {
+    if (const JsonValue* mode = primitive.Find("mode")) {
+        if (!mode->IsUnsignedInt())
             return r.Error(path + ".mode", "must be a number (4 for a triangle list)");
-        if (mode->get<std::uint64_t>() != 4)
+        if (mode->AsUint64() != 4)
             return r.Error(path + ".mode", "only triangle lists (mode 4) are supported");
     }
-    auto attributes = primitive.find("attributes");
-    if (attributes == primitive.end() || !attributes->is_object())
-        return r.Error(path + ".attributes", "is required");
+    const JsonValue* attributes = primitive.Find("attributes");
+    if (!attributes || !attributes->IsObject()) return r.Error(path + ".attributes", "is required");
     // An attribute's accessor index; an attribute of another type is an error, not an absence.
     auto accessorOf = [&](const char* name) -> Result<std::optional<std::uint64_t>> {
-        auto it = attributes->find(name);
-        if (it == attributes->end()) return std::optional<std::uint64_t>();
-        if (!it->is_number_unsigned())
+        const JsonValue* index = attributes->Find(name);
+        if (!index) return std::optional<std::uint64_t>();
+        if (!index->IsUnsignedInt())
             return r.Error(path + ".attributes." + name, "must be an accessor index");
-        return std::optional<std::uint64_t>(it->get<std::uint64_t>());
+        return std::optional<std::uint64_t>(index->AsUint64());
     };
     // Every component of every element a finite number: a model with infinities or NaNs in it
     // has no place on screen (and no bounds to cull it by).
@@ -426,10 +424,9 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
     if (!paint) return paint.error();
 
     std::vector<std::uint32_t> indices;
-    if (auto it = primitive.find("indices"); it != primitive.end()) {
-        if (!it->is_number_unsigned())
-            return r.Error(path + ".indices", "must be an accessor index");
-        auto a = ReadAccessor(r, it->get<std::uint64_t>());
+    if (const JsonValue* index = primitive.Find("indices")) {
+        if (!index->IsUnsignedInt()) return r.Error(path + ".indices", "must be an accessor index");
+        auto a = ReadAccessor(r, index->AsUint64());
         if (!a) return a.error();
         const int type = a.value().componentType;
         if (a.value().components != 1 || !(type == 5121 || type == 5123 || type == 5125))
@@ -497,18 +494,18 @@ Result<MeshData> ReadPrimitive(const Reader& r, const Json& primitive, const std
     return mesh;
 }
 
-Result<glm::mat4> LocalTransform(const Reader& r, const Json& node, const std::string& path) {
-    if (auto m = node.find("matrix"); m != node.end()) {
+Result<glm::mat4> LocalTransform(const Reader& r, const JsonValue& node, const std::string& path) {
+    if (const JsonValue* m = node.Find("matrix")) {
         float v[16];
         if (!FiniteFloats(*m, 16, v)) return r.Error(path + ".matrix", "must be 16 finite numbers");
         return glm::make_mat4(v); // column-major, as glm
     }
     float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
-    if (auto it = node.find("translation"); it != node.end() && !FiniteFloats(*it, 3, t))
+    if (const JsonValue* it = node.Find("translation"); it && !FiniteFloats(*it, 3, t))
         return r.Error(path + ".translation", "must be 3 finite numbers");
-    if (auto it = node.find("rotation"); it != node.end() && !FiniteFloats(*it, 4, q))
+    if (const JsonValue* it = node.Find("rotation"); it && !FiniteFloats(*it, 4, q))
         return r.Error(path + ".rotation", "must be 4 finite numbers (x, y, z, w)");
-    if (auto it = node.find("scale"); it != node.end() && !FiniteFloats(*it, 3, s))
+    if (const JsonValue* it = node.Find("scale"); it && !FiniteFloats(*it, 3, s))
         return r.Error(path + ".scale", "must be 3 finite numbers");
     glm::quat rotation(q[3], q[0], q[1], q[2]); // glm takes w first
     if (glm::length(rotation) > 0.0f) rotation = glm::normalize(rotation);
@@ -521,7 +518,7 @@ Result<void> AddNode(const Reader& r, std::uint64_t index, const glm::mat4& pare
     const std::string path = "nodes[" + std::to_string(index) + "]";
     if (depth > kMaxNodeDepth)
         return r.Error(path, "node tree is deeper than 64 levels (a cycle?)");
-    const Json* node = Element(*r.root, "nodes", index);
+    const JsonValue* node = Element(*r.root, "nodes", index);
     if (!node) return r.Error(path, "does not exist");
     auto local = LocalTransform(r, *node, path);
     if (!local) return local.error();
@@ -530,30 +527,29 @@ Result<void> AddNode(const Reader& r, std::uint64_t index, const glm::mat4& pare
     // flat or gone, and are left out rather than drawn with broken shading.
     const float det = glm::determinant(glm::mat3(world));
     const bool drawable = std::isfinite(det) && det != 0.0f;
-    if (auto m = node->find("mesh"); m != node->end() && drawable) {
-        if (!m->is_number_unsigned()) return r.Error(path + ".mesh", "must be a mesh index");
-        const std::string meshPath = "meshes[" + std::to_string(m->get<std::uint64_t>()) + "]";
-        const Json* mesh = Element(*r.root, "meshes", m->get<std::uint64_t>());
+    if (const JsonValue* m = node->Find("mesh"); m && drawable) {
+        if (!m->IsUnsignedInt()) return r.Error(path + ".mesh", "must be a mesh index");
+        const std::string meshPath = "meshes[" + std::to_string(m->AsUint64()) + "]";
+        const JsonValue* mesh = Element(*r.root, "meshes", m->AsUint64());
         if (!mesh) return r.Error(path + ".mesh", "names " + meshPath + ", which does not exist");
-        auto primitives = mesh->find("primitives");
-        if (primitives == mesh->end() || !primitives->is_array())
+        const JsonValue* primitives = mesh->Find("primitives");
+        if (!primitives || !primitives->IsArray())
             return r.Error(meshPath + ".primitives", "must be an array");
-        for (std::size_t p = 0; p < primitives->size(); ++p) {
+        for (std::size_t p = 0; p < primitives->Size(); ++p) {
             const std::string primPath = meshPath + ".primitives[" + std::to_string(p) + "]";
-            if (!(*primitives)[p].is_object()) return r.Error(primPath, "must be an object");
-            auto part = ReadPrimitive(r, (*primitives)[p], primPath);
+            const JsonValue& primitive = primitives->Elements()[p];
+            if (!primitive.IsObject()) return r.Error(primPath, "must be an object");
+            auto part = ReadPrimitive(r, primitive, primPath);
             if (!part) return part.error();
             // Mirror X into the engine's left-handed axes; Append fixes the winding.
             out.Append(part.value(), glm::scale(glm::mat4(1.0f), {-1.0f, 1.0f, 1.0f}) * world);
         }
     }
-    if (auto children = node->find("children"); children != node->end()) {
-        if (!children->is_array()) return r.Error(path + ".children", "must be an array");
-        for (const Json& c : *children) {
-            if (!c.is_number_unsigned())
-                return r.Error(path + ".children", "must hold node indices");
-            if (auto added = AddNode(r, c.get<std::uint64_t>(), world, depth + 1, out); !added)
-                return added;
+    if (const JsonValue* children = node->Find("children")) {
+        if (!children->IsArray()) return r.Error(path + ".children", "must be an array");
+        for (const JsonValue& c : children->Elements()) {
+            if (!c.IsUnsignedInt()) return r.Error(path + ".children", "must hold node indices");
+            if (auto added = AddNode(r, c.AsUint64(), world, depth + 1, out); !added) return added;
         }
     }
     return {};
@@ -590,39 +586,40 @@ Result<MeshData> Parse(std::string_view bytes, const std::string& displayName,
         }
         if (jsonText.empty()) return r.Error("", ".glb file has no JSON chunk");
     }
-    const Json root = Json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return r.Error("", "is not valid glTF JSON");
+    // Models come from other tools: read as common JSON libraries read them (see
+    // JsonParseOptions), so what such a tool writes loads.
+    const auto doc = ParseJson(jsonText, displayName, JsonParseOptions{.lenient = true});
+    if (!doc || !doc.value().Root().IsObject()) return r.Error("", "is not valid glTF JSON");
+    const JsonValue& root = doc.value().Root();
     r.root = &root;
-    auto asset = root.find("asset");
-    if (asset == root.end() || !asset->is_object() || !asset->contains("version") ||
-        !(*asset)["version"].is_string() ||
-        (*asset)["version"].get<std::string>().rfind("2.", 0) != 0)
+    const JsonValue* asset = root.Find("asset");
+    const JsonValue* version = asset ? asset->Find("version") : nullptr;
+    if (!version || !version->IsString() || version->AsString().rfind("2.", 0) != 0)
         return r.Error("asset.version", "must be \"2.0\" (only glTF 2 models are read)");
     if (auto loaded = LoadBuffers(r, bin, isGlb, readBuffer); !loaded) return loaded.error();
 
     MeshData mesh;
     std::vector<std::uint64_t> roots;
-    if (auto scenes = root.find("scenes");
-        scenes != root.end() && scenes->is_array() && !scenes->empty()) {
+    const JsonValue* scenes = root.Find("scenes");
+    const JsonValue* allNodes = root.Find("nodes");
+    if (scenes && scenes->IsArray() && scenes->Size() != 0) {
         const auto sceneIndex = Index(root, "scene", 0);
-        if (!sceneIndex || *sceneIndex >= scenes->size()) return r.Error("scene", "names no scene");
-        const Json& scene = (*scenes)[*sceneIndex];
-        if (auto nodes = scene.find("nodes");
-            scene.is_object() && nodes != scene.end() && nodes->is_array()) {
-            for (const Json& n : *nodes) {
-                if (!n.is_number_unsigned())
-                    return r.Error("scenes.nodes", "must hold node indices");
-                roots.push_back(n.get<std::uint64_t>());
+        if (!sceneIndex || *sceneIndex >= scenes->Size()) return r.Error("scene", "names no scene");
+        const JsonValue& scene = scenes->Elements()[static_cast<std::size_t>(*sceneIndex)];
+        if (const JsonValue* nodes = scene.Find("nodes"); nodes && nodes->IsArray()) {
+            for (const JsonValue& n : nodes->Elements()) {
+                if (!n.IsUnsignedInt()) return r.Error("scenes.nodes", "must hold node indices");
+                roots.push_back(n.AsUint64());
             }
         }
-    } else if (auto nodes = root.find("nodes"); nodes != root.end() && nodes->is_array()) {
+    } else if (allNodes && allNodes->IsArray()) {
         // No scene list: every node that is nobody's child is a root.
-        std::vector<bool> isChild(nodes->size(), false);
-        for (const Json& n : *nodes)
-            if (n.is_object() && n.contains("children") && n["children"].is_array())
-                for (const Json& c : n["children"])
-                    if (c.is_number_unsigned() && c.get<std::uint64_t>() < isChild.size())
-                        isChild[c.get<std::size_t>()] = true;
+        std::vector<bool> isChild(allNodes->Size(), false);
+        for (const JsonValue& n : allNodes->Elements())
+            if (const JsonValue* children = n.Find("children"); children && children->IsArray())
+                for (const JsonValue& c : children->Elements())
+                    if (c.IsUnsignedInt() && c.AsUint64() < isChild.size())
+                        isChild[static_cast<std::size_t>(c.AsUint64())] = true;
         for (std::size_t i = 0; i < isChild.size(); ++i)
             if (!isChild[i]) roots.push_back(i);
     }

@@ -1,6 +1,7 @@
 #include "sdk/analytics/analytics_sdk.h"
 
 #include "engine/core/runtime.h"
+#include "engine/io/json_out.h"
 #include "engine/io/log.h"
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -128,11 +128,15 @@ std::string AppendDurably(const std::filesystem::path& file, const std::string& 
     return {};
 }
 
-nlohmann::ordered_json ToJson(const ParamValue& value) {
+engine::JsonOut ToJson(const ParamValue& value) {
     struct Visitor {
-        nlohmann::ordered_json operator()(int32_t v) const { return v; }
-        nlohmann::ordered_json operator()(const std::string& v) const { return v; }
-        nlohmann::ordered_json operator()(const EnumValue& v) const { return v.value; }
+        engine::JsonOut operator()(int32_t v) const { return engine::JsonOut::Int(v); }
+        engine::JsonOut operator()(const std::string& v) const {
+            return engine::JsonOut::String(v);
+        }
+        engine::JsonOut operator()(const EnumValue& v) const {
+            return engine::JsonOut::Int(v.value);
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -209,16 +213,16 @@ void AnalyticsSdk::Reset() {
 std::string AnalyticsSdk::FormatEventLine(const std::string& name,
                                           const EventParameters& parameters,
                                           std::chrono::system_clock::time_point time) {
-    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    engine::JsonOut params = engine::JsonOut::Object();
     for (const auto& [key, value] : parameters)
-        params[key] = ToJson(value);
-    nlohmann::ordered_json line;
-    line["event"] = name;
-    line["time"] = FormatTimestamp(time);
-    line["params"] = std::move(params);
+        params.Set(key, ToJson(value));
+    engine::JsonOut line = engine::JsonOut::Object();
+    line.Set("event", engine::JsonOut::String(name));
+    line.Set("time", engine::JsonOut::String(FormatTimestamp(time)));
+    line.Set("params", std::move(params));
     // Texts that are not valid UTF-8 (a badly saved level name) are written with replacement
     // characters rather than failing the whole event.
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return engine::ToStandardJson(line);
 }
 
 std::string AnalyticsSdk::FormatTimestamp(std::chrono::system_clock::time_point time) {

@@ -31,6 +31,7 @@
 #include "engine/io/asset_path.h"
 #include "engine/io/content_error.h"
 #include "engine/io/data_asset.h"
+#include "engine/io/document_kind.h"
 #include "engine/io/fields.h"
 #include "engine/io/json_document.h"
 
@@ -47,14 +48,12 @@ namespace engine {
 using ScenePtr = std::shared_ptr<const SceneDocument>;
 using DataAssetPtr = std::shared_ptr<const DataAsset>;
 
-enum class DocumentKind { Template, Scene, Asset };
-
 class AssetDatabase {
 public:
     /// How many documents may be open inside one another (nested templates, references).
     static constexpr int kMaxNestingDepth = 16;
     /// How many objects one template or scene may hold once its nested templates are expanded.
-    static constexpr std::size_t kMaxObjects = 20000;
+    static constexpr std::size_t kMaxObjects = kMaxDocumentObjects;
 
     /// A database over the assets folder `root` (which need not exist yet).
     explicit AssetDatabase(std::filesystem::path root);

@@ -30,9 +30,10 @@ std::string_view JsonKindName(JsonKind kind);
 struct JsonMember;
 
 /// One value of a parsed document. Positions are 1-based; the column counts UTF-8 code points.
-/// A number without fraction or exponent is an Int (always within int32); any other number is
-/// a Float (always finite). Object members keep document order and keys are unique. Accessors
-/// of the wrong kind are programmer errors and assert: check Kind() first, or use JsonReader.
+/// A number without fraction or exponent is an Int (always within int32, unless the document
+/// was read with JsonParseOptions::lenient); any other number is a Float (always finite).
+/// Object members keep document order and keys are unique. Accessors of the wrong kind are
+/// programmer errors and assert: check Kind() first, or use JsonReader.
 class JsonValue {
 public:
     /// A null value with no position.
@@ -67,11 +68,20 @@ public:
     /// True for an object.
     bool IsObject() const { return kind_ == JsonKind::Object; }
 
+    /// True for an Int within int32 (always, unless the document was read leniently).
+    bool FitsInt32() const;
+    /// True for an Int written without a minus sign ("-0" has one), as counts and indices are.
+    bool IsUnsignedInt() const { return IsInt() && unsigned_; }
+
     /// The boolean; asserts unless IsBool().
     bool AsBool() const;
-    /// The integer; asserts unless IsInt().
+    /// The integer; asserts unless IsInt() and it is within int32.
     std::int32_t AsInt() const;
-    /// The number as a double (an Int converts exactly); asserts unless IsNumber().
+    /// The integer; asserts unless IsInt() and it is within int64.
+    std::int64_t AsInt64() const;
+    /// The integer; asserts unless IsUnsignedInt().
+    std::uint64_t AsUint64() const;
+    /// The number as a double (an Int within int32 converts exactly); asserts unless IsNumber().
     double AsNumber() const;
     /// The text, UTF-8, escapes decoded; asserts unless IsString().
     const std::string& AsString() const;
@@ -94,7 +104,8 @@ private:
     int line_ = 0;
     int column_ = 0;
     bool bool_ = false;
-    std::int32_t int_ = 0;
+    bool unsigned_ = false; // an Int without a minus sign; int_ then holds its uint64 bits
+    std::int64_t int_ = 0;
     double float_ = 0.0;
     std::string string_;
     std::vector<JsonValue> elements_;
@@ -127,11 +138,26 @@ private:
     std::unique_ptr<JsonValue> root_;
 };
 
+/// How far ParseJson bends its rules for files that other programs write (models, the
+/// preference file), which may use what common JSON libraries take. The nesting limit
+/// (kJsonMaxDepth) holds either way: it keeps the recursive parser within its stack.
+struct JsonParseOptions {
+    /// A repeated key keeps its last value (in the first one's place); integers have 64 bits
+    /// (int64, or uint64 without a minus sign) and beyond that read as numbers; a NUL byte
+    /// ends the text.
+    bool lenient = false;
+    /// A number too large for a double reads as null instead of failing the document.
+    bool hugeNumbersAsNull = false;
+};
+
 /// Parses strict JSON (RFC 8259; a leading UTF-8 byte order mark is skipped). Rejects, with the
 /// line and column of the fault: syntax errors, duplicate keys, integers outside int32, numbers
 /// too large for a double, NaN/Infinity, invalid UTF-8, unpaired \u surrogates, and nesting
 /// deeper than kJsonMaxDepth. `fileName` is only used to name the document in errors.
 Result<JsonDocument> ParseJson(std::string_view text, std::string fileName);
+/// As ParseJson, with the rules `options` bends.
+Result<JsonDocument> ParseJson(std::string_view text, std::string fileName,
+                               const JsonParseOptions& options);
 
 /// The name in `names` that differs from `word` only in letter case, else the closest one within
 /// edit distance 2 (not a rewrite of a very short word), for "did you mean" hints; else empty.
@@ -184,7 +210,8 @@ public:
     Result<bool> Bool() const;
     /// A boolean, or `fallback` when missing.
     Result<bool> BoolOr(bool fallback) const;
-    /// An int32. A Float with an integral value in range is accepted (5.0 reads as 5).
+    /// An int32. A Float with an integral value in range is accepted (5.0 reads as 5); a wider
+    /// Int (lenient documents) is out of range.
     Result<std::int32_t> Int() const;
     /// An int32, or `fallback` when missing.
     Result<std::int32_t> IntOr(std::int32_t fallback) const;

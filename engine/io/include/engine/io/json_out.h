@@ -95,4 +95,16 @@ std::string ToCompactJson(const JsonOut& value);
 /// The shortest decimal text that reads back as `value` ("0.15", "5.0", "-3.0e-07").
 std::string FormatFloat(float value);
 
+/// The value as standard JSON for files that other programs read as data (the preference file,
+/// the analytics lines, the balance report), in the layout those files have always had: with
+/// `indent` < 0 on one line without spaces ({"a":1,"b":[2,3]}); else every member and element
+/// on a line of its own, `indent` more spaces a level, "key": value, no trailing newline. Texts
+/// keep every byte but the escapes JSON requires (\" \\ \b \f \n \r \t, \u00xx for other
+/// control characters); each broken piece of a text that is not UTF-8 becomes U+FFFD. A Float
+/// has its Grisu2 digits (see grisu_digits.h), fixed from 0.0001 to below 1e15 ("0.0001",
+/// "120.0"), else as "1e+15", "1e-05"; a non-finite one is null.
+std::string ToStandardJson(const JsonOut& value, int indent = -1);
+/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 } // namespace engine

@@ -39,8 +39,11 @@
 #include <sys/types.h>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace engine {
+
+struct FileRead;
 
 class PreferenceStore {
 public:
@@ -96,7 +99,12 @@ private:
     using Value = std::variant<int32_t, std::string>;
 
     PreferenceStore() = default;
+    /// Reads the file into the store (see the class comment for what a bad one does).
     void Load();
+    /// True when `read` holds the file's text; otherwise says why (once) where it must.
+    bool Readable(const FileRead& read);
+    /// Keeps the file aside, logs the dropped entries and writes the salvaged store.
+    void KeepAsideDropped(const std::vector<std::string>& dropped);
     bool Save();
     bool Set(const std::string& key, Value value);
     void MoveAside(const std::string& problem);
