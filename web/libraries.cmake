@@ -2,7 +2,7 @@
 # and the game's CMake files need no second set of names.
 #
 # SDL2, SDL2_ttf, freetype, libpng and zlib are WebAssembly builds of Debian's sources, made by
-# scripts/build_web_deps.sh into NB_WEB_DEPS. GLM, nlohmann-json, stb and fmt are header-only
+# scripts/build_web_deps.sh into NB_WEB_DEPS. GLM, stb and fmt are header-only
 # (fmt in its header-only mode): Debian's own headers, reached through a folder that links to them
 # alone, so no other header of the machine's C library reaches the WebAssembly compiler.
 
@@ -14,7 +14,7 @@ endif()
 
 set(nb_host_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${nb_host_headers})
-foreach(dir glm nlohmann fmt stb)
+foreach(dir glm fmt stb)
     if(NOT EXISTS /usr/include/${dir})
         message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/setup.sh")
     endif()
@@ -23,8 +23,6 @@ endforeach()
 
 add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm INTERFACE ${nb_host_headers})
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${nb_host_headers})
 add_library(fmt::fmt INTERFACE IMPORTED)
 target_include_directories(fmt::fmt INTERFACE ${nb_host_headers})
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1)
