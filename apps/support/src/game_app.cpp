@@ -407,7 +407,7 @@ void GameSession::SeedRandom() {
     sdk::ads::AdSdk::Instance().SetSeed(*o_.seed);
 }
 
-// One preference store for the process, shared by the counters and the analytics reporter.
+// One preference store for the run, shared by the counters and the analytics reporter.
 void GameSession::OpenPreferences() {
     const std::filesystem::path dataDir = engine::PreferenceStore::DataDirectory(o_.dataDir);
     engine::PreferenceStore& store = store_.emplace(dataDir / engine::PreferenceStore::kFileName);

@@ -1,10 +1,11 @@
 #pragma once
 // The game executable's run: options, services, the boot of "MainScene" and the frame loop.
 //
-// At start: the engine log goes to --log FILE (or stdout), the shared random sequences are
-// seeded (--seed), the data directory is chosen (--data-dir, else the user's data directory),
-// one preference store is opened there for the process and handed to the game manager and the
-// analytics reporter, and the analytics SDK writes its event file there too. The game's types
+// At start: the engine log goes to --log FILE (or stdout), the data directory is chosen
+// (--data-dir, else the user's data directory) and one preference store is opened there for the
+// run. Once the runtime exists, the run's shared random sequences are seeded (--seed), the store
+// is handed to its game manager and analytics reporter, and its analytics SDK writes its event
+// file there too. The game's types
 // are registered, the assets folder is opened and "MainScene" (assets/scenes/MainScene.json)
 // is registered and loaded. Then frames run until the window is closed, --frames or --seconds
 // is reached, or the process is interrupted (SIGINT, SIGTERM); every frame also delivers the
