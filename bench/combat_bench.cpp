@@ -17,9 +17,9 @@
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/level/level.h"
 #include "game/player/unit.h"
 

@@ -25,19 +25,19 @@
 
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/camera.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
-#include "engine/gfx/camera.h"
 #include "game/combat/bullet.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/registration/game_registration.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
+#include "game/data/level_data.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/level/level.h"
-#include "game/data/level_data.h"
+#include "game/registration/game_registration.h"
 
 using namespace engine;
 

@@ -13,9 +13,9 @@
 #include "engine/io/json_out.h"
 #include "engine/io/log.h"
 #include "engine/io/type_registry.h"
-#include "oracle.h"
-#include "game/registration/game_registration.h"
 #include "game/level/level_format.h"
+#include "game/registration/game_registration.h"
+#include "oracle.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // arbitrary bytes. Besides the sanitizers, the oracle aborts when the map read from a text,
 // written back and read again, is not the same map.
 
-#include "oracle.h"
 #include "game/analytics/game_analytics.h"
+#include "oracle.h"
 
 #include <cstdint>
 #include <cstdio>

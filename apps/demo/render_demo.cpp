@@ -10,8 +10,8 @@
 #include "engine/io/asset_path.h"
 #include "engine/io/log.h"
 #include "engine/mesh/mesh_data.h"
-#include "engine/render/renderer.h"
 #include "engine/platform/sdl/window.h"
+#include "engine/render/renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <optional>
 
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/audio/mixdown_backend.h"
 #include "engine/audio/sound_file.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "in_process_game.h"
 #include "support/wav_bytes.h"
 

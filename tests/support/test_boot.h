@@ -10,8 +10,8 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 #include "game/level/level.h"
 
 namespace testing_support {

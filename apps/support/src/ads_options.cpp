@@ -4,10 +4,10 @@
 
 #include "apps/support/game_options.h"
 #include "apps/support/input_driver.h"
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/io/app_services.h"
 #include "engine/io/log.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/screen_overlay.h"
 #include "game/world/ufps.h"
 #include "sdk/ads/ad_panel.h"

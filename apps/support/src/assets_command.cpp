@@ -9,8 +9,8 @@
 #include "engine/io/option_parser.h"
 #include "engine/io/type_registry.h"
 #include "game/data/game_config.h"
-#include "game/registration/game_registration.h"
 #include "game/level/level_format.h"
+#include "game/registration/game_registration.h"
 
 #include <algorithm>
 #include <ostream>

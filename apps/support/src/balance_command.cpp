@@ -28,9 +28,9 @@
 #include "engine/io/json_out.h"
 #include "engine/io/output_path.h"
 #include "game/data/game_config.h"
-#include "game/registration/game_registration.h"
-#include "game/level/level.h"
 #include "game/data/level_data.h"
+#include "game/level/level.h"
+#include "game/registration/game_registration.h"
 
 extern char** environ;
 

@@ -10,10 +10,10 @@
 #include "engine/io/fields.h"
 #include "engine/io/type_registry.h"
 #include "game/core/audio_player.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/level/level.h"
 
 namespace app {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "tween_system.h"
 #include "engine/core/assert.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -10,6 +9,7 @@
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/io/number_text.h"
 #include "engine/ui/ui_graphic.h"
+#include "tween_system.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "tween_math.h"
 #include "engine/core/transform.h"
+#include "tween_math.h"
 
 namespace engine::tween_detail {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/anim/easing.h"
-#include "tween_additive.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "tween_additive.h"
 
 namespace engine {
 class Transform;

@@ -23,10 +23,10 @@
 #include <memory>
 #include <vector>
 
-#include "tween_additive.h"
-#include "tween_record.h"
 #include "engine/core/block_pool.h"
 #include "engine/core/runtime.h"
+#include "tween_additive.h"
+#include "tween_record.h"
 
 namespace engine {
 

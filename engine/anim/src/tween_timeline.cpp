@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tween_system.h"
 #include "engine/core/assert.h"
+#include "tween_system.h"
 
 namespace engine {
 

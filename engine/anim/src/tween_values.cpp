@@ -1,8 +1,8 @@
 // What each kind of tween reads when it really starts and writes as it advances.
 
+#include "engine/core/transform.h"
 #include "tween_math.h"
 #include "tween_system.h"
-#include "engine/core/transform.h"
 
 namespace engine {
 

@@ -33,8 +33,7 @@ void AudioMixer::StartLoop(std::uint64_t id, std::shared_ptr<const SampleBuffer>
 
 void AudioMixer::SetLoopVolume(std::uint64_t id, float volume) {
     for (AudioVoice& v : voices_)
-        if (v.loop == id && id != 0)
-            v.volume = ClampVolume(volume);
+        if (v.loop == id && id != 0) v.volume = ClampVolume(volume);
 }
 
 void AudioMixer::StopLoop(std::uint64_t id) {

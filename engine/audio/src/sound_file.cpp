@@ -105,7 +105,9 @@ constexpr OggCrcTable kOggCrc;
 std::string OggCodec(std::string_view packet) {
     auto starts = [&](std::string_view magic) { return packet.substr(0, magic.size()) == magic; };
     if (starts("OpusHead")) return "Opus";
-    if (starts("\x7F" "FLAC")) return "FLAC";
+    if (starts("\x7F"
+               "FLAC"))
+        return "FLAC";
     if (starts("Speex   ")) return "Speex";
     if (starts("\x80theora")) return "Theora video";
     if (starts("fishead")) return "a Skeleton index";
@@ -272,8 +274,7 @@ Result<SoundData> DecodeOggVorbis(std::string_view b, const std::string& name) {
             return Bad(name, "is cut short: its " + page + " is missing its header");
         if (b.substr(at, 4) != "OggS")
             return Bad(name, "is damaged: no Ogg page starts at byte " + std::to_string(at));
-        if (b[at + 4] != 0)
-            return Bad(name, "has an Ogg page of an unknown version; " + reason);
+        if (b[at + 4] != 0) return Bad(name, "has an Ogg page of an unknown version; " + reason);
         const auto flags = static_cast<unsigned char>(b[at + 5]);
         const std::size_t segments = static_cast<unsigned char>(b[at + 26]);
         std::size_t size = 27 + segments;
@@ -291,8 +292,8 @@ Result<SoundData> DecodeOggVorbis(std::string_view b, const std::string& name) {
             if (!(flags & 0x02)) return Bad(name, "does not start with the first page of a stream");
             serial = pageSerial;
         } else if (pageSerial != serial) {
-            return Bad(name, "holds more than one Ogg stream, which the game cannot play; " +
-                                 reason);
+            return Bad(name,
+                       "holds more than one Ogg stream, which the game cannot play; " + reason);
         }
         for (std::size_t i = 0, body = 27 + segments; i < segments && headers.size() <= 3; ++i) {
             const std::size_t lacing = static_cast<unsigned char>(whole[27 + i]);
@@ -328,9 +329,8 @@ Result<SoundData> DecodeOggVorbis(std::string_view b, const std::string& name) {
     const std::unique_ptr<char[]> arena(new char[kVorbisArenaBytes]);
     const stb_vorbis_alloc alloc{arena.get(), kVorbisArenaBytes};
     int error = 0;
-    stb_vorbis* decoder = stb_vorbis_open_memory(
-        reinterpret_cast<const unsigned char*>(b.data()), static_cast<int>(b.size()), &error,
-        &alloc);
+    stb_vorbis* decoder = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(b.data()),
+                                                 static_cast<int>(b.size()), &error, &alloc);
     if (!decoder)
         return Bad(name, error == VORBIS_outofmem
                              ? "needs more decoder memory than the game allows; " + reason

@@ -30,8 +30,8 @@ constexpr std::size_t kClassCount = kSmallClasses + BlockPool::kMaxBlock / kLine
 } // namespace
 
 void* AllocateLarge(std::size_t bytes, std::size_t align) {
-    if (bytes < kHugePage) return ::operator new(bytes, std::align_val_t{std::max(align, kLine)});
-    void* block = ::operator new(bytes, std::align_val_t{kHugePage});
+    if (bytes < kHugePage) return ::operator new (bytes, std::align_val_t{std::max(align, kLine)});
+    void* block = ::operator new (bytes, std::align_val_t{kHugePage});
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Advice on the whole huge pages of the block; a refusal is fine.
     madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
@@ -40,8 +40,8 @@ void* AllocateLarge(std::size_t bytes, std::size_t align) {
 }
 
 void FreeLarge(void* block, std::size_t bytes, std::size_t align) noexcept {
-    ::operator delete(block, std::align_val_t{bytes < kHugePage ? std::max(align, kLine)
-                                                               : kHugePage});
+    ::operator delete (block,
+                       std::align_val_t{bytes < kHugePage ? std::max(align, kLine) : kHugePage});
 }
 
 #ifndef NB_BLOCK_POOL_OFF
@@ -93,9 +93,9 @@ const bool BlockPool::kPooled = true;
 
 void* BlockPool::Allocate(std::size_t size) {
 #ifdef NB_BLOCK_POOL_OFF
-    return ::operator new(size, std::align_val_t{size >= kLine ? kLine : 16});
+    return ::operator new (size, std::align_val_t{size >= kLine ? kLine : 16});
 #else
-    if (size > kMaxBlock) return ::operator new(size, std::align_val_t{kLine});
+    if (size > kMaxBlock) return ::operator new (size, std::align_val_t{kLine});
     Pool& pool = ThePool();
     const std::size_t cls = ClassOf(size);
     const std::size_t bytes = BlockBytes(cls);
@@ -119,10 +119,10 @@ void* BlockPool::Allocate(std::size_t size) {
 void BlockPool::Free(void* block, std::size_t size) noexcept {
     if (!block) return;
 #ifdef NB_BLOCK_POOL_OFF
-    ::operator delete(block, std::align_val_t{size >= kLine ? kLine : 16});
+    ::operator delete (block, std::align_val_t{size >= kLine ? kLine : 16});
 #else
     if (size > kMaxBlock) {
-        ::operator delete(block, std::align_val_t{kLine});
+        ::operator delete (block, std::align_val_t{kLine});
         return;
     }
     Pool& pool = ThePool();

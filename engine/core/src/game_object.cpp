@@ -6,8 +6,7 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : transform_(*this), scene_(&scene), name_(std::move(name)),
-      token_(MakeLifeToken()) {}
+    : transform_(*this), scene_(&scene), name_(std::move(name)), token_(MakeLifeToken()) {}
 
 GameObject::~GameObject() {
     token_->alive = false;

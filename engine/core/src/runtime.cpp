@@ -1,5 +1,5 @@
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/headless/headless_platform.h"
 
 #include <algorithm>
 #include <cstdio>

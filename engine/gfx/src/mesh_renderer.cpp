@@ -34,8 +34,8 @@ Result<void> Mesh::Check() const {
         if (!path) return fail("asset", path.error().message);
         // Caught where the data names it, not as a part missing from the picture later.
         if (!IsModelFile(asset))
-            return fail("asset", "a model is a glTF file ending in .glb or .gltf, got '" + asset +
-                                     "'");
+            return fail("asset",
+                        "a model is a glTF file ending in .glb or .gltf, got '" + asset + "'");
         return {};
     }
     if (segments != 0 && segments < 3)

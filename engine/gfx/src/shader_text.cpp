@@ -259,8 +259,8 @@ bool IsPrecision(const std::string& s) {
 std::optional<double> ParseNumber(std::string s) {
     const bool hex = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     // An unsigned suffix, or a float one (1.0f) where f is no hex digit.
-    if (!s.empty() && (s.back() == 'u' || s.back() == 'U' ||
-                       (!hex && (s.back() == 'f' || s.back() == 'F'))))
+    if (!s.empty() &&
+        (s.back() == 'u' || s.back() == 'U' || (!hex && (s.back() == 'f' || s.back() == 'F'))))
         s.pop_back();
     char* end = nullptr;
     double v;

@@ -1,8 +1,8 @@
 #include "engine/io/json_out.h"
 
 #include "engine/core/assert.h"
-#include "grisu_digits.h"
 #include "engine/io/number_text.h"
+#include "grisu_digits.h"
 
 #include <cmath>
 #include <cstdio>

@@ -33,9 +33,9 @@ enum class ShaderStage { Vertex, Fragment };
 /// stage may read them: uVignetteArea, for one, is (the scene's origin in the window's pixels,
 /// 1 / the scene's size in pixels), which a vertex stage can use to work in screen pixels.
 inline constexpr std::array<std::string_view, 13> kEngineUniforms = {
-    "uModel",        "uNormalMatrix", "uViewProj",      "uCameraPos", "uLightDir",
-    "uLightColor",   "uAmbientSky",   "uAmbientGround", "uFogColor",  "uFogRange",
-    "uVignette",     "uVignetteArea", "uVignetteMap"};
+    "uModel",      "uNormalMatrix", "uViewProj",      "uCameraPos", "uLightDir",
+    "uLightColor", "uAmbientSky",   "uAmbientGround", "uFogColor",  "uFogRange",
+    "uVignette",   "uVignetteArea", "uVignetteMap"};
 
 /// True if `name` is one of kEngineUniforms.
 bool IsEngineUniform(std::string_view name);

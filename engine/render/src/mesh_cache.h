@@ -2,8 +2,8 @@
 // Internal to engine/render: meshes uploaded to the GPU, addressed by small ids.
 // Id 0 is "no mesh". Ids are not reused while the cache lives, so a stale id finds nothing.
 
-#include "gl_api.h"
 #include "engine/mesh/mesh_data.h"
+#include "gl_api.h"
 
 #include <string>
 #include <string_view>

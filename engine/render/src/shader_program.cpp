@@ -1,7 +1,7 @@
 #include "shader_program.h"
 
-#include "engine/io/log.h"
 #include "custom_shader.h"
+#include "engine/io/log.h"
 
 #include <cstdio>
 #include <string>

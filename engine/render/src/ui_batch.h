@@ -4,8 +4,8 @@
 // overlap). Text quads draw with their own program, which mixes a label's baked layers with
 // its fill, outline and shadow colours (see TextCache).
 
-#include "gl_api.h"
 #include "engine/render/renderer.h"
+#include "gl_api.h"
 
 #include <vector>
 

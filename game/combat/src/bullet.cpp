@@ -8,8 +8,8 @@
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
 #include "game/combat/war_object.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(Bullet)
 NB_FIELDS(Bullet, NB_STATE_AS(speed_, "speed"), NB_FIELD(damage), NB_FIELD(explosionPSPrefab),

@@ -7,9 +7,9 @@
 #include "engine/io/fields.h"
 #include "engine/ui/text_label.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(GunDanger)
 NB_FIELDS(GunDanger, NB_FIELD(ring), NB_FIELD(pulseColor), NB_FIELD(pulsePeriod))

@@ -8,10 +8,10 @@
 #include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/combat/gun_fire_and_animation.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(PlayerGun)
 NB_FIELDS(PlayerGun, NB_FIELD(playerGunPlacement), NB_FIELD(dottedLine),

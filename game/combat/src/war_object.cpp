@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/io/fields.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(WarObject)
 NB_FIELDS(WarObject, NB_FIELD(unitNumberText), NB_STATE_AS(gunPlacement_, "gunPlacement"),

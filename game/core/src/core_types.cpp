@@ -1,9 +1,9 @@
 #include "game/core/core_types.h"
 
+#include "config_checks.h"
 #include "engine/io/type_registry.h"
 #include "game/data/game_config.h"
 #include "game/data/game_types.h"
-#include "config_checks.h"
 
 void RegisterCoreTypes() {
     using engine::TypeRegistry;

@@ -11,9 +11,9 @@
 #include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/core/audio_player.h"
-#include "game/data/game_config.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/level/level.h"
 
 // Runs before every other creation step of a load: everything else reads the statics then.

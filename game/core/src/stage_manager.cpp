@@ -5,8 +5,8 @@
 #include "engine/core/runtime.h"
 #include "engine/io/fields.h"
 #include "game/analytics/game_analytics.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 
 using Quelbo::Analytics::GameAnalytics;
 using Quelbo::Analytics::LevelDifficult;

@@ -9,9 +9,9 @@
 #include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/data/level_data.h"
 #include "game/world/water_rocking.h"
 

@@ -4,8 +4,8 @@
 #include "engine/core/math.h"
 #include "engine/io/fields.h"
 #include "game/data/game_config.h"
-#include "game/enemies/enemy_gun.h"
 #include "game/data/level_data.h"
+#include "game/enemies/enemy_gun.h"
 
 NB_DEFINE_COMPONENT(EnemyDistance)
 NB_FIELDS(EnemyDistance, NB_FIELD(enemyGun), NB_FIELD(startRotationToGuns))

@@ -4,9 +4,9 @@
 #include "engine/io/fields.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(EnemyGun)
 NB_FIELDS(EnemyGun, NB_STATE_AS(targetGun_, "targetGun"), NB_STATE_AS(isDead_, "isDead"))

@@ -6,8 +6,8 @@
 #include "engine/io/fields.h"
 #include "game/combat/gun.h"
 #include "game/data/game_config.h"
-#include "game/enemies/enemy_shield.h"
 #include "game/data/level_data.h"
+#include "game/enemies/enemy_shield.h"
 
 NB_DEFINE_COMPONENT(EnemySuicide)
 NB_FIELDS(EnemySuicide, NB_FIELD(shield),

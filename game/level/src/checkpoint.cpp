@@ -5,9 +5,9 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/level/level_spawner.h"
 
 NB_DEFINE_COMPONENT(Checkpoint)

@@ -1,9 +1,9 @@
 #include "game/level/level_types.h"
 
 #include "engine/io/type_registry.h"
+#include "game/data/level_data.h"
 #include "game/level/checkpoint.h"
 #include "game/level/level.h"
-#include "game/data/level_data.h"
 #include "game/level/level_spawner.h"
 #include "level_checks.h"
 

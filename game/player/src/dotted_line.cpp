@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/io/fields.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(DottedLine)
 NB_FIELDS(DottedLine, NB_STATE_AS(rotationSpeed_, "rotationSpeed"))

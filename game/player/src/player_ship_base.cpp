@@ -8,10 +8,10 @@
 #include "engine/io/fields.h"
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/data/template_field_check.h"
 #include "game/player/unit.h"
 

@@ -10,8 +10,8 @@
 #include "engine/io/fields.h"
 #include "game/combat/player_gun.h"
 #include "game/core/audio_player.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(Unit)
 NB_FIELDS(Unit, NB_FIELD(animator), NB_FIELD(arrivalClip), NB_STATE_AS(speed_, "speed"),

@@ -4,10 +4,10 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/level/level.h"
 
 NB_DEFINE_COMPONENT(UCheckpoints)

@@ -5,10 +5,10 @@
 #include "engine/anim/tween.h"
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 #include "game/data/level_data.h"
 
 NB_DEFINE_COMPONENT(UMarker, NB_METHOD(UMarker, DeactivateMarker))

@@ -1,13 +1,13 @@
 #include "game/ui/ui_types.h"
 
+#include "button_animation.h"
 #include "engine/io/type_registry.h"
 #include "game/ui/base_feedback.h"
-#include "button_animation.h"
 #include "game/ui/checkpoint_progress.h"
 #include "game/ui/lane_marker.h"
-#include "level_hud.h"
 #include "game/ui/level_summary.h"
 #include "game/ui/result_screens.h"
+#include "level_hud.h"
 
 void RegisterUiTypes() {
     using engine::TypeRegistry;

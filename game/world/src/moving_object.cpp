@@ -6,8 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/io/fields.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(MovingObject)
 NB_FIELDS(MovingObject, NB_STATE_AS(pathSpline_, "pathSpline"), NB_FIELD(speed),

@@ -6,9 +6,9 @@
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/io/fields.h"
 #include "engine/io/log.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
 #include "game/core/stage_progress_manager.h"
+#include "game/data/game_config.h"
 
 NB_DEFINE_COMPONENT(Water, NB_METHOD(Water, SlowDownWater), NB_METHOD(Water, SpeedUpWater))
 NB_FIELDS(Water, NB_STATE_AS(isStart_, "isStart"),

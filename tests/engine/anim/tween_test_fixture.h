@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/anim/tween.h"
-#include "tween_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "tween_system.h"
 
 namespace tweentest {
 

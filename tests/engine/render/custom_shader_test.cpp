@@ -9,10 +9,10 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/io/log.h"
+#include "engine/platform/sdl/window.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "shader_sources.h"
-#include "engine/platform/sdl/window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ GlContext& SharedContext() {
         c->window = Window::Open(settings, &c->error);
         if (!c->window) return c;
         RendererSettings rs;
-        rs.maxAspect = 0; // the whole square window is the game's
+        rs.maxAspect = 0;        // the whole square window is the game's
         rs.vignette = kVignette; // darkens the corners; the centre keeps its colour
         c->renderer = Renderer::Create(*c->window, rs, &c->error);
         return c;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_node.h"
 

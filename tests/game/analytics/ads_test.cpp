@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/app_services.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "game/analytics/game_analytics.h"
 #include "game/analytics/player_statistics.h"
 #include "game/registration/game_registration.h"

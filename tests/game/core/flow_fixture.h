@@ -16,8 +16,8 @@
 #include "engine/core/template.h"
 #include "engine/io/log.h"
 #include "engine/io/preference_store.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
+#include "game/data/game_config.h"
 #include "support/temp_dir.h"
 
 namespace flowtest {

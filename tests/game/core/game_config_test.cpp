@@ -8,11 +8,11 @@
 #include "engine/io/type_registry.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/data/game_config.h"
-#include "game/registration/game_registration.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/enemies/enemy_suicide.h"
 #include "game/level/level.h"
+#include "game/registration/game_registration.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 

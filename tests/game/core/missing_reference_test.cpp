@@ -10,12 +10,12 @@
 #include "game/combat/bullet.h"
 #include "game/combat/gun_fire_and_animation.h"
 #include "game/combat/player_gun.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/registration/game_registration.h"
+#include "game/data/game_config.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/enemies/enemy_shield.h"
 #include "game/player/player_ship_base.h"
+#include "game/registration/game_registration.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

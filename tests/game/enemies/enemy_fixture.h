@@ -23,11 +23,11 @@
 #include "engine/ui/text_label.h"
 #include "game/combat/player_gun.h"
 #include "game/data/game_config.h"
+#include "game/data/level_data.h"
 #include "game/enemies/enemy_distance.h"
 #include "game/enemies/enemy_gun.h"
 #include "game/enemies/enemy_shield.h"
 #include "game/enemies/enemy_suicide.h"
-#include "game/data/level_data.h"
 
 class StageManager;
 class StageProgressManager;

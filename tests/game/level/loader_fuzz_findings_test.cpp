@@ -4,8 +4,8 @@
 
 #include "engine/core/runtime.h"
 #include "engine/io/asset_database.h"
-#include "game/registration/game_registration.h"
 #include "game/level/level_format.h"
+#include "game/registration/game_registration.h"
 
 #include <gtest/gtest.h>
 

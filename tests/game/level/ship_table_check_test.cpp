@@ -5,8 +5,8 @@
 
 #include "engine/io/asset_database.h"
 #include "game/data/game_config.h"
-#include "game/registration/game_registration.h"
 #include "game/data/level_data.h"
+#include "game/registration/game_registration.h"
 #include "support/case_names.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"

@@ -17,10 +17,10 @@
 #include "engine/io/log.h"
 #include "game/combat/player_gun.h"
 #include "game/data/game_config.h"
+#include "game/data/level_data.h"
 #include "game/enemies/enemy.h"
 #include "game/level/checkpoint.h"
 #include "game/level/level.h"
-#include "game/data/level_data.h"
 #include "game/level/level_spawner.h"
 #include "game/player/player_ship_base.h"
 

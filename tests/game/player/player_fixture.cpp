@@ -1,10 +1,10 @@
 #include "player_fixture.h"
 
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/ui/text_label.h"
 #include "game/core/game_manager.h"
 #include "game/level/level.h"

@@ -16,10 +16,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/path_component.h"
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/template.h"
 #include "engine/gfx/camera.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "game/combat/player_gun.h"
 #include "game/data/game_config.h"
 #include "game/data/level_data.h"

@@ -75,7 +75,8 @@ std::string RegistrationFileFor(const std::string& file) {
     std::sort(candidates.begin(), candidates.end());
     if (candidates.empty())
         return "a new " + sources.generic_string() +
-               "/<folder>_types.cpp whose function game/registration/src/game_registration.cpp calls";
+               "/<folder>_types.cpp whose function game/registration/src/game_registration.cpp "
+               "calls";
     std::string out;
     for (const std::string& c : candidates)
         out += (out.empty() ? "" : " or ") + c;

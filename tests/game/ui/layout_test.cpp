@@ -12,18 +12,18 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/game_object.h"
-#include "engine/platform/headless/headless_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/gfx/camera.h"
 #include "engine/io/asset_database.h"
 #include "engine/io/preference_store.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_node.h"
-#include "game/data/game_config.h"
 #include "game/core/game_manager.h"
-#include "game/registration/game_registration.h"
+#include "game/data/game_config.h"
 #include "game/level/level_spawner.h"
+#include "game/registration/game_registration.h"
 #include "support/case_names.h"
 
 using namespace engine;

@@ -23,8 +23,8 @@
 #include "game/combat/player_gun.h"
 #include "game/core/audio_player.h"
 #include "game/core/game_manager.h"
-#include "game/registration/game_registration.h"
 #include "game/player/player_ship_base.h"
+#include "game/registration/game_registration.h"
 #include "game/world/sound_effect.h"
 
 namespace {

@@ -52,8 +52,8 @@ struct ParsedBalanceOptions {
 /// The most runs one report plays (levels x players x seeds).
 constexpr long long kMaxBalanceRuns = 100000;
 
-/// Reads the arguments after "balance" (apps/support/src/balance_options.cpp); touches no file and runs
-/// nothing. Without --players and
+/// Reads the arguments after "balance" (apps/support/src/balance_options.cpp); touches no file and
+/// runs nothing. Without --players and
 /// --paces the players are idle, novice, casual and expert.
 ParsedBalanceOptions ParseBalanceOptions(const std::vector<std::string>& args);
 

@@ -73,9 +73,8 @@ inline float SineIn(float t) {
     const float x2 = x * x;
     return x2 * (0.5f +
                  x2 * (-1.0f / 24 +
-                       x2 * (1.0f / 720 +
-                             x2 * (-1.0f / 40320 +
-                                   x2 * (1.0f / 3628800 + x2 * (-1.0f / 479001600))))));
+                       x2 * (1.0f / 720 + x2 * (-1.0f / 40320 + x2 * (1.0f / 3628800 +
+                                                                      x2 * (-1.0f / 479001600))))));
 }
 
 /// Progress of `ease` at t strictly inside (0, 1) (every ease; the out-of-line path).

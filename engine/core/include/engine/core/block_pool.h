@@ -12,9 +12,9 @@
 //
 // Chunks grow from 16 KiB to 4 MiB and are never given back; those of 2 MiB and more are
 // aligned to 2 MiB and offered to the kernel for huge pages (madvise), so that tens of
-// thousands of objects do not cost a page walk every few of them. Sizes above kMaxBlock go to the general
-// heap. A build with the address sanitizer sends every block to the general heap, so that it
-// keeps seeing each one apart.
+// thousands of objects do not cost a page walk every few of them. Sizes above kMaxBlock go to the
+// general heap. A build with the address sanitizer sends every block to the general heap, so that
+// it keeps seeing each one apart.
 //
 // Written here rather than taken from a library: it needs a few dozen lines on top of the
 // standard allocator (its chunks come from operator new, so heap counters still see them), and

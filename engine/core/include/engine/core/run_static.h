@@ -16,8 +16,7 @@
 
 namespace engine {
 
-template <class State, auto Field>
-class RunStatic {
+template <class State, auto Field> class RunStatic {
 public:
     using Value = std::remove_reference_t<decltype(std::declval<State&>().*Field)>;
 
@@ -30,46 +29,24 @@ public:
 
     operator Value&() const { return Get(); }
     Value& operator=(const Value& value) const { return Get() = value; }
-    template <class U>
-    Value& operator+=(const U& delta) const {
-        return Get() += delta;
-    }
-    template <class U>
-    Value& operator-=(const U& delta) const {
-        return Get() -= delta;
-    }
+    template <class U> Value& operator+=(const U& delta) const { return Get() += delta; }
+    template <class U> Value& operator-=(const U& delta) const { return Get() -= delta; }
     Value& operator++() const { return ++Get(); }
     Value& operator--() const { return --Get(); }
     Value operator++(int) const { return Get()++; }
     Value operator--(int) const { return Get()--; }
     // A class value (an array) compares through here; a number through the conversion.
-    friend bool operator==(const RunStatic& a, const Value& b)
-        requires std::is_class_v<Value>
-    {
+    friend bool operator==(const RunStatic& a, const Value& b) requires std::is_class_v<Value> {
         return a.Get() == b;
     }
 
     // For a value that is a container (a fixed array): indexing, iteration and fill.
-    template <class I>
-    decltype(auto) operator[](I index) const
-        requires std::is_class_v<Value>
-    {
+    template <class I> decltype(auto) operator[](I index) const requires std::is_class_v<Value> {
         return Get()[index];
     }
-    auto begin() const
-        requires std::is_class_v<Value>
-    {
-        return Get().begin();
-    }
-    auto end() const
-        requires std::is_class_v<Value>
-    {
-        return Get().end();
-    }
-    template <class U>
-    void fill(const U& value) const
-        requires std::is_class_v<Value>
-    {
+    auto begin() const requires std::is_class_v<Value> { return Get().begin(); }
+    auto end() const requires std::is_class_v<Value> { return Get().end(); }
+    template <class U> void fill(const U& value) const requires std::is_class_v<Value> {
         Get().fill(value);
     }
 };

@@ -99,8 +99,7 @@ public:
 
     /// The runtime's instance of service T (constructed from `Runtime&`, or from nothing when T
     /// takes no runtime, on first use); it lives until the runtime is destroyed.
-    template <class T>
-    T& Service() {
+    template <class T> T& Service() {
         static_assert(std::is_base_of_v<RuntimeService, T>, "services derive from RuntimeService");
         auto it = serviceIndex_.find(std::type_index(typeid(T)));
         if (it != serviceIndex_.end()) return static_cast<T&>(*services_[it->second]);
@@ -116,8 +115,7 @@ public:
         return ref;
     }
     /// The runtime's instance of service T if it was created, else null.
-    template <class T>
-    T* FindService() {
+    template <class T> T* FindService() {
         auto it = serviceIndex_.find(std::type_index(typeid(T)));
         return it == serviceIndex_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
     }
@@ -140,10 +138,7 @@ public:
         return *current_;
     }
     /// Running().Service<T>(): the current run's instance of T.
-    template <class T>
-    static T& RunService() {
-        return Running().Service<T>();
-    }
+    template <class T> static T& RunService() { return Running().Service<T>(); }
 
 private:
     friend class Scene;

@@ -23,9 +23,9 @@
 // once a frame by the scaled frame time, in creation order. Sizes and colours over a
 // particle's life only matter to whatever draws it: they are worked out when View() is asked
 // for, not in every step, so a headless run (nothing draws) never pays for them. Motion,
-// ageing and emission, which decide what the effect does, run every step either way. Random numbers come from a
-// generator per system seeded from `randomSeed`, or from the runtime's counter when it is 0,
-// so headless runs repeat exactly.
+// ageing and emission, which decide what the effect does, run every step either way. Random numbers
+// come from a generator per system seeded from `randomSeed`, or from the runtime's counter when it
+// is 0, so headless runs repeat exactly.
 //
 // A system whose `stopAction` is Destroy removes its object once it and every particle system
 // below its object have finished (played, stopped emitting, and no particle left): put it on

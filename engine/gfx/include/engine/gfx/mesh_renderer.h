@@ -29,7 +29,8 @@ struct Mesh {
     int rings = 0;          ///< sphere: bands from pole to pole (>= 2)
     int subdivisions = 0;   ///< plane: quads along each side (>= 1)
     float innerRadius = -1; ///< ring: inner radius, in [0, 0.5)
-    bool smooth = true;     ///< cylinder: shared side normals, plane: shared vertices; false gives flat facets (every triangle its own vertices)
+    bool smooth = true; ///< cylinder: shared side normals, plane: shared vertices; false gives flat
+                        ///< facets (every triangle its own vertices)
 
     /// A primitive with its default parameters.
     static Mesh Primitive(MeshPrimitive kind);

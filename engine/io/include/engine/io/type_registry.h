@@ -118,9 +118,9 @@ constexpr bool kHasValidator =
 template <class T, auto Validate>
 Result<void> RunValidator(const T& value, const JsonReader& fields) {
     if constexpr (!std::is_same_v<decltype(Validate), std::nullptr_t>) {
-        static_assert(std::is_invocable_r_v<Result<void>, decltype(Validate), const T&,
-                                            const JsonReader&>,
-                      "a check given at registration takes (const T&, const JsonReader&)");
+        static_assert(
+            std::is_invocable_r_v<Result<void>, decltype(Validate), const T&, const JsonReader&>,
+            "a check given at registration takes (const T&, const JsonReader&)");
         return Validate(value, fields);
     } else {
         return T::ValidateData(value, fields);

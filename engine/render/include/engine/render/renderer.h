@@ -14,10 +14,10 @@
 // own +Z. Screen coordinates are window pixels, origin top-left, Y down. Colours are RGBA in
 // 0..1. Needs the surface's GL ES 3.0 context to be current for its whole life.
 
-#include "engine/render/draw_material.h"
-#include "engine/render/render_surface.h"
 #include "engine/image/png_image.h"
 #include "engine/mesh/mesh_data.h"
+#include "engine/render/draw_material.h"
+#include "engine/render/render_surface.h"
 
 #ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY

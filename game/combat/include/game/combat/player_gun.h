@@ -107,8 +107,8 @@ private:
     bool registered_ = false;
     bool reportedNoModel_ = false; // a missing next-size template has been logged
     // The fight against the lane's latest opponent, for the lose panel: noted every frame and
-    // before every hit (units only fall there); kept when the opponent leaves the registry (a rammer's shield
-    // leaves it as it strikes).
+    // before every hit (units only fall there); kept when the opponent leaves the registry (a
+    // rammer's shield leaves it as it strikes).
     engine::Ref<WarObject> fightOpponent_;
     int32_t fightPeakUnits_ = 0;
     int32_t fightOpponentUnits_ = 0;

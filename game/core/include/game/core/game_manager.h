@@ -109,8 +109,7 @@ public:
     static const ::GameConfig& ConfigFor(const engine::Component& reader);
 
     // ---- Game-wide counters (per run; see the file comment) ----
-    template <auto Field>
-    using Counter = engine::RunStatic<GameManagerRunState, Field>;
+    template <auto Field> using Counter = engine::RunStatic<GameManagerRunState, Field>;
     /// Checkpoints passed in the current attempt at the current level (= cleared waves at the
     /// head of the level's wave list); decides where a reloaded level resumes.
     static inline Counter<&GameManagerRunState::currentCheckpoint> currentCheckpoint{};

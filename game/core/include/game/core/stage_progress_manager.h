@@ -20,8 +20,8 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/io/field_table_fwd.h"
-#include "game/data/game_types.h"
 #include "game/core/lane_register.h"
+#include "game/data/game_types.h"
 
 class Player;
 class PlayerGun;

@@ -29,9 +29,9 @@
 //   while (!runtime.quitRequested()) runtime.Step();
 
 #include "engine/core/platform.h"
+#include "engine/platform/sdl/window.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/platform/sdl/window.h"
 
 #include <chrono>
 #include <cstdint>
