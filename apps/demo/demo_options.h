@@ -39,7 +39,7 @@ inline bool ParseDemoOptions(int argc, char** argv, const char* name, bool clock
                              DemoOptions* o) {
     using engine::OptionKind;
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    std::vector<engine::OptionSpec> table = {
+    std::vector<engine::OptionEntry> table = {
         {"--frames", OptionKind::Value,
          [o](std::string_view v) { return ReadWholeNumber("--frames", v, o->frames); }},
         {"--screenshot", OptionKind::Value,

@@ -37,7 +37,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         o.help = true;
         return std::string();
     };
-    const engine::OptionSpec table[] = {
+    const engine::OptionEntry table[] = {
         {"--help", engine::OptionKind::Flag, help},
         {"-h", engine::OptionKind::Flag, help},
         {"--assets", engine::OptionKind::Value,

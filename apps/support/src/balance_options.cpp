@@ -24,7 +24,7 @@ constexpr int kMaxSeconds = 86400;
 constexpr int kMaxLevel = 1000000; // as --level takes
 
 using engine::OptionKind;
-using engine::OptionSpec;
+using engine::OptionEntry;
 
 bool ParseInt(std::string_view text, int& out, int min = std::numeric_limits<int>::min(),
               int max = std::numeric_limits<int>::max()) {
@@ -97,7 +97,7 @@ std::string ParsePaces(const std::string& value, std::vector<BalancePlayer>& pla
 }
 
 // A count from 1 to `max`: "NAME takes WHAT from 1 to MAX, not "VALUE"".
-OptionSpec Count(std::string_view name, const char* what, int max, int& out) {
+OptionEntry Count(std::string_view name, const char* what, int max, int& out) {
     return {name, OptionKind::Value, [name, what, max, &out](std::string_view v) {
                 if (ParseInt(v, out, 1, max)) return std::string();
                 return std::string(name) + " takes " + what + " from 1 to " + std::to_string(max) +
@@ -105,7 +105,7 @@ OptionSpec Count(std::string_view name, const char* what, int max, int& out) {
             }};
 }
 
-OptionSpec Text(std::string_view name, std::string& out) {
+OptionEntry Text(std::string_view name, std::string& out) {
     return {name, OptionKind::Value, [&out](std::string_view v) {
                 out = std::string(v);
                 return std::string();
@@ -145,7 +145,7 @@ std::string ParseInto(const std::vector<std::string>& args, BalanceOptions& o) {
             return parse(std::string(v), o.players, names);
         };
     };
-    const OptionSpec table[] = {
+    const OptionEntry table[] = {
         {"--help", OptionKind::Flag, help},
         {"-h", OptionKind::Flag, help},
         {"--levels", OptionKind::Value,

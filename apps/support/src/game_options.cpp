@@ -10,7 +10,7 @@ namespace app {
 namespace {
 
 using engine::OptionKind;
-using engine::OptionSpec;
+using engine::OptionEntry;
 using engine::ParseStatus;
 
 // The words of every refused value: "NAME takes WHAT, not "VALUE"".
@@ -18,14 +18,14 @@ std::string Takes(std::string_view name, const std::string& what, std::string_vi
     return std::string(name) + " takes " + what + ", not \"" + std::string(value) + "\"";
 }
 
-OptionSpec Flag(std::string_view name, bool& out) {
+OptionEntry Flag(std::string_view name, bool& out) {
     return {name, OptionKind::Flag, [&out](std::string_view) {
                 out = true;
                 return std::string();
             }};
 }
 
-OptionSpec Text(std::string_view name, std::string& out) {
+OptionEntry Text(std::string_view name, std::string& out) {
     return {name, OptionKind::Value, [&out](std::string_view v) {
                 out = std::string(v);
                 return std::string();
@@ -33,7 +33,7 @@ OptionSpec Text(std::string_view name, std::string& out) {
 }
 
 // A whole number from `min` to `max`.
-OptionSpec Count(std::string_view name, std::string what, std::optional<uint64_t>& out,
+OptionEntry Count(std::string_view name, std::string what, std::optional<uint64_t>& out,
                  uint64_t min = 0, uint64_t max = std::numeric_limits<uint64_t>::max()) {
     return {name, OptionKind::Value, [name, what, &out, min, max](std::string_view v) {
                 uint64_t n = 0;
@@ -46,7 +46,7 @@ OptionSpec Count(std::string_view name, std::string what, std::optional<uint64_t
 
 // A decimal number that `fits`.
 template <class Fits>
-OptionSpec Decimal(std::string_view name, std::string what, std::optional<double>& out, Fits fits) {
+OptionEntry Decimal(std::string_view name, std::string what, std::optional<double>& out, Fits fits) {
     return {name, OptionKind::Value, [name, what, &out, fits](std::string_view v) {
                 double x = 0;
                 if (engine::ParseDecimal(v, x) != ParseStatus::Ok || !fits(x))
@@ -57,12 +57,12 @@ OptionSpec Decimal(std::string_view name, std::string what, std::optional<double
 }
 
 // A share of the simulated ad network: a number from 0 to 1.
-OptionSpec Share(std::string_view name, std::optional<double>& out) {
+OptionEntry Share(std::string_view name, std::optional<double>& out) {
     return Decimal(name, "a share from 0 to 1", out, [](double x) { return x >= 0 && x <= 1; });
 }
 
 // A size in pixels, WIDTHxHEIGHT, each from 1 to 16384.
-OptionSpec Size(std::string_view name, const char* example, GameOptions& o) {
+OptionEntry Size(std::string_view name, const char* example, GameOptions& o) {
     const std::string what = std::string("WIDTHxHEIGHT in pixels (for example ") + example + ")";
     return {name, OptionKind::Value, [name, what, &o](std::string_view v) {
                 const auto x = v.find('x');
@@ -80,7 +80,7 @@ OptionSpec Size(std::string_view name, const char* example, GameOptions& o) {
 
 // --autoplay[=PLAYER|TAPS]: the player is only given after "=", so that a following argument
 // is never taken for it; alone it is the expert at 3 taps a second.
-OptionSpec Autoplay(std::optional<AutoplaySetting>& out) {
+OptionEntry Autoplay(std::optional<AutoplaySetting>& out) {
     return {"--autoplay", OptionKind::OptionalValue,
             [&out](std::string_view v) {
                 if (const PlayerProfile* profile = FindPlayerProfile(v)) {
@@ -98,7 +98,7 @@ OptionSpec Autoplay(std::optional<AutoplaySetting>& out) {
 }
 
 // Every option, each writing into `o`.
-std::vector<OptionSpec> GameOptionTable(GameOptions& o) {
+std::vector<OptionEntry> GameOptionTable(GameOptions& o) {
     const auto atLeastZero = [](double x) { return x >= 0; };
     return {
         Flag("--headless", o.headless),
@@ -191,19 +191,19 @@ std::string Printable(const std::string& text) {
 
 ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
     ParsedOptions result;
-    const std::vector<OptionSpec> table = GameOptionTable(result.options);
+    const std::vector<OptionEntry> table = GameOptionTable(result.options);
     result.error = Printable(Wording(engine::ParseOptions(args, table)));
     return result;
 }
 
 std::string SetOptionValue(GameOptions& options, const std::string& name,
                            const std::string& value) {
-    const std::vector<OptionSpec> table = GameOptionTable(options);
-    const OptionSpec* spec = engine::FindOption(table, name);
-    if (!spec || spec->kind != OptionKind::Value)
+    const std::vector<OptionEntry> table = GameOptionTable(options);
+    const OptionEntry* entry = engine::FindOption(table, name);
+    if (!entry || entry->kind != OptionKind::Value)
         return Printable("unknown option \"" + name + "\"");
     if (value.empty()) return name + " needs a value";
-    return Printable(spec->action(value));
+    return Printable(entry->action(value));
 }
 
 std::string CheckOutputOptions(const GameOptions& o, std::vector<engine::OutputHold>& holds) {

@@ -19,13 +19,13 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
-const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view name) {
-    for (const OptionSpec& spec : table)
-        if (spec.name == name) return &spec;
+const OptionEntry* FindOption(std::span<const OptionEntry> table, std::string_view name) {
+    for (const OptionEntry& entry : table)
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 
-OptionError ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> table,
+OptionError ParseOptions(std::span<const std::string> args, std::span<const OptionEntry> table,
                          const OptionSyntax& syntax,
                          const std::function<void(const std::string&)>& positional) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -43,15 +43,15 @@ OptionError ParseOptions(std::span<const std::string> args, std::span<const Opti
                 name = name.substr(0, eq);
             }
         // The name first: an unknown option never takes the next argument for its value.
-        const OptionSpec* spec = FindOption(table, name);
-        if (!spec) return Problem(OptionProblem::Unknown, argument, name);
-        switch (spec->kind) {
+        const OptionEntry* entry = FindOption(table, name);
+        if (!entry) return Problem(OptionProblem::Unknown, argument, name);
+        switch (entry->kind) {
         case OptionKind::Flag:
             if (value) return Problem(OptionProblem::ValueForFlag, argument, name);
             value = std::string_view();
             break;
         case OptionKind::OptionalValue:
-            if (!value) value = spec->implicitValue;
+            if (!value) value = entry->implicitValue;
             break;
         case OptionKind::Value:
             if (!value) {
@@ -70,7 +70,7 @@ OptionError ParseOptions(std::span<const std::string> args, std::span<const Opti
                 return Problem(OptionProblem::MissingValue, argument, name);
             break;
         }
-        if (std::string why = spec->action(*value); !why.empty()) {
+        if (std::string why = entry->action(*value); !why.empty()) {
             OptionError error = Problem(OptionProblem::Refused, argument, name);
             error.message = std::move(why);
             return error;

@@ -19,7 +19,7 @@ struct Command {
     std::string mode;
     std::vector<std::string> positional;
 
-    std::vector<OptionSpec> Table() {
+    std::vector<OptionEntry> Table() {
         return {
             {"--count", OptionKind::Value,
              [this](std::string_view v) {
@@ -146,7 +146,7 @@ TEST(OptionParser, WalksTheTableAndStopsAtTheFirstProblem) {
             line += "[" + a + "]";
         SCOPED_TRACE(line);
         Command command;
-        const std::vector<OptionSpec> table = command.Table();
+        const std::vector<OptionEntry> table = command.Table();
         const OptionError e =
             c.positional
                 ? ParseOptions(c.args, table, c.syntax,
@@ -173,7 +173,7 @@ TEST(OptionParser, WalksTheTableAndStopsAtTheFirstProblem) {
 
 TEST(OptionParser, FindsAnOptionByItsWholeName) {
     Command command;
-    const std::vector<OptionSpec> table = command.Table();
+    const std::vector<OptionEntry> table = command.Table();
     ASSERT_NE(FindOption(table, "--count"), nullptr);
     EXPECT_EQ(FindOption(table, "--count")->kind, OptionKind::Value);
     EXPECT_EQ(FindOption(table, "--coun"), nullptr);

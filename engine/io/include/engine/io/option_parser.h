@@ -37,7 +37,7 @@ enum class OptionKind {
 using OptionAction = std::function<std::string(std::string_view value)>;
 
 /// One line of an option table.
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name; ///< with its dashes, as typed: "--seed", "-h"
     OptionKind kind = OptionKind::Flag;
     OptionAction action;
@@ -74,11 +74,11 @@ struct OptionError {
 /// Walks `args` (the arguments after the program's name) through `table`, running each option's
 /// action in order; positional arguments go to `positional`, or are Unknown without it. Returns
 /// the first problem, or an OptionError that is ok().
-OptionError ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> table,
+OptionError ParseOptions(std::span<const std::string> args, std::span<const OptionEntry> table,
                          const OptionSyntax& syntax = {},
                          const std::function<void(const std::string&)>& positional = {});
 
 /// The line of `table` named `name`, or null.
-const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view name);
+const OptionEntry* FindOption(std::span<const OptionEntry> table, std::string_view name);
 
 } // namespace engine
