@@ -63,9 +63,15 @@ bool IsScalar(const JsonOut& v) {
     return !v.IsArray() && !v.IsObject();
 }
 
-void AppendCompact(std::string& out, const JsonOut& v);
+// How a writer spells numbers and strings: the house documents' way (shortest digits, ASCII
+// escapes) or standard JSON's (the digits and escapes other programs have always read).
+struct ScalarStyle {
+    std::string (*number)(double value);
+    void (*string)(std::string& out, std::string_view text);
+};
 
-void AppendScalar(std::string& out, const JsonOut& v) {
+// A null, boolean, integer, number or string, in `style`.
+void AppendScalar(std::string& out, const JsonOut& v, const ScalarStyle& style) {
     switch (v.kind()) {
     case JsonOut::Kind::Null:
         out += "null";
@@ -77,15 +83,18 @@ void AppendScalar(std::string& out, const JsonOut& v) {
         out += std::to_string(v.AsInt());
         break;
     case JsonOut::Kind::Float:
-        out += FormatDouble(v.AsNumber());
+        out += style.number(v.AsNumber());
         break;
     case JsonOut::Kind::String:
-        AppendEscaped(out, v.AsString());
+        style.string(out, v.AsString());
         break;
-    default:
-        AppendCompact(out, v);
+    case JsonOut::Kind::Array:
+    case JsonOut::Kind::Object:
+        NB_ASSERT(false, "AppendScalar takes no array or object");
     }
 }
+
+constexpr ScalarStyle kHouseStyle{&FormatDouble, &AppendEscaped};
 
 void AppendCompact(std::string& out, const JsonOut& v) {
     if (v.IsArray()) {
@@ -109,7 +118,7 @@ void AppendCompact(std::string& out, const JsonOut& v) {
         }
         out += '}';
     } else {
-        AppendScalar(out, v);
+        AppendScalar(out, v, kHouseStyle);
     }
 }
 
@@ -154,7 +163,7 @@ void AppendPretty(std::string& out, const JsonOut& v, int indent) {
         }
         out += pad + "}";
     } else {
-        AppendScalar(out, v);
+        AppendScalar(out, v, kHouseStyle);
     }
 }
 
@@ -274,21 +283,6 @@ void AppendStandard(std::string& out, const JsonOut& v, int indent, int depth) {
         out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
     };
     switch (v.kind()) {
-    case JsonOut::Kind::Null:
-        out += "null";
-        break;
-    case JsonOut::Kind::Bool:
-        out += v.AsBool() ? "true" : "false";
-        break;
-    case JsonOut::Kind::Int:
-        out += std::to_string(v.AsInt());
-        break;
-    case JsonOut::Kind::Float:
-        out += StandardNumber(v.AsNumber());
-        break;
-    case JsonOut::Kind::String:
-        AppendStandardString(out, v.AsString());
-        break;
     case JsonOut::Kind::Array:
         out += '[';
         for (std::size_t i = 0; i < v.Elements().size(); ++i) {
@@ -311,6 +305,8 @@ void AppendStandard(std::string& out, const JsonOut& v, int indent, int depth) {
         if (lines && !v.Members().empty()) newline(depth);
         out += '}';
         break;
+    default:
+        AppendScalar(out, v, {&StandardNumber, &AppendStandardString});
     }
 }
 
