@@ -1,7 +1,9 @@
 #include "engine/core/runtime.h"
+
 #include "engine/platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace engine {
@@ -14,6 +16,11 @@ Runtime::Runtime(std::unique_ptr<Platform> platform)
     NB_ASSERT(current_ == nullptr, "only one runtime may exist at a time on a thread");
     current_ = this;
     onLoadError = [](const std::string& msg) { std::fprintf(stderr, "%s\n", msg.c_str()); };
+}
+
+std::size_t detail::NewServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Runtime::~Runtime() {

@@ -24,8 +24,6 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/assert.h"
@@ -54,6 +52,17 @@ class RuntimeService {
 public:
     virtual ~RuntimeService() = default;
 };
+
+namespace detail {
+/// A new number for a service type, counted from 0 across the program.
+std::size_t NewServiceSlot();
+/// The number of service type T: the same in every module of the program, so a runtime finds
+/// its instance by indexing instead of hashing the type (RunStatic reads go through here).
+template <class T> std::size_t ServiceSlot() {
+    static const std::size_t slot = NewServiceSlot();
+    return slot;
+}
+} // namespace detail
 
 /// Produces a scene document by name; returns null and fills `error` when it cannot.
 using SceneSource = std::function<std::shared_ptr<const SceneDocument>(std::string& error)>;
@@ -101,8 +110,7 @@ public:
     /// takes no runtime, on first use); it lives until the runtime is destroyed.
     template <class T> T& Service() {
         static_assert(std::is_base_of_v<RuntimeService, T>, "services derive from RuntimeService");
-        auto it = serviceIndex_.find(std::type_index(typeid(T)));
-        if (it != serviceIndex_.end()) return static_cast<T&>(*services_[it->second]);
+        if (T* found = FindService<T>()) return *found;
         std::unique_ptr<T> owned;
         if constexpr (std::is_constructible_v<T, Runtime&>)
             owned = std::make_unique<T>(*this);
@@ -110,14 +118,17 @@ public:
             owned = std::make_unique<T>();
         T& ref = *owned;
         // Indexed only once constructed: a constructor may ask for the services it builds on.
-        serviceIndex_.emplace(std::type_index(typeid(T)), services_.size());
+        const std::size_t slot = detail::ServiceSlot<T>();
+        if (slot >= serviceIndex_.size()) serviceIndex_.resize(slot + 1, 0);
         services_.push_back(std::move(owned));
+        serviceIndex_[slot] = services_.size();
         return ref;
     }
     /// The runtime's instance of service T if it was created, else null.
     template <class T> T* FindService() {
-        auto it = serviceIndex_.find(std::type_index(typeid(T)));
-        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
+        const std::size_t slot = detail::ServiceSlot<T>();
+        if (slot >= serviceIndex_.size() || serviceIndex_[slot] == 0) return nullptr;
+        return static_cast<T*>(services_[serviceIndex_[slot] - 1].get());
     }
 
     /// Runs one frame.
@@ -158,7 +169,7 @@ private:
     std::string sceneName_;
     bool quit_ = false;
     std::vector<std::unique_ptr<RuntimeService>> services_; // in creation order
-    std::unordered_map<std::type_index, std::size_t> serviceIndex_;
+    std::vector<std::size_t> serviceIndex_; // by service slot: 1 + index in services_, 0 none
     static constinit thread_local Runtime* current_;
 };
 
