@@ -42,11 +42,7 @@ inline bool ParseDemoOptions(int argc, char** argv, const char* name, bool clock
     std::vector<engine::OptionEntry> table = {
         {"--frames", OptionKind::Value,
          [o](std::string_view v) { return ReadWholeNumber("--frames", v, o->frames); }},
-        {"--screenshot", OptionKind::Value,
-         [o](std::string_view v) {
-             o->screenshot = std::string(v);
-             return std::string();
-         }},
+        engine::TextOption("--screenshot", o->screenshot),
         {"--render-scale", OptionKind::Value,
          [o](std::string_view v) {
              double scale = 0;
@@ -74,10 +70,7 @@ inline bool ParseDemoOptions(int argc, char** argv, const char* name, bool clock
                              if (problem.empty()) o->fps = std::max(0, o->fps);
                              return problem;
                          }});
-        table.push_back({"--real-clock", OptionKind::Flag, [o](std::string_view) {
-                             o->realClock = true;
-                             return std::string();
-                         }});
+        table.push_back(engine::FlagOption("--real-clock", o->realClock));
     }
     // The demos' own syntax: "--name VALUE" only, and the value is the next argument whatever
     // it looks like.

@@ -33,18 +33,10 @@ struct Options {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
-    const auto help = [&o](std::string_view) {
-        o.help = true;
-        return std::string();
-    };
     const engine::OptionEntry table[] = {
-        {"--help", engine::OptionKind::Flag, help},
-        {"-h", engine::OptionKind::Flag, help},
-        {"--assets", engine::OptionKind::Value,
-         [&o](std::string_view v) {
-             o.assetsDir = std::string(v);
-             return std::string();
-         }},
+        engine::FlagOption("--help", o.help),
+        engine::FlagOption("-h", o.help),
+        engine::TextOption("--assets", o.assetsDir),
     };
     // The folder is the next argument whatever it looks like, and "--assets=" is the default.
     engine::OptionSyntax syntax;

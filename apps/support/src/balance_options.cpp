@@ -23,8 +23,8 @@ constexpr int kMaxJobs = 256;
 constexpr int kMaxSeconds = 86400;
 constexpr int kMaxLevel = 1000000; // as --level takes
 
-using engine::OptionKind;
 using engine::OptionEntry;
+using engine::OptionKind;
 
 bool ParseInt(std::string_view text, int& out, int min = std::numeric_limits<int>::min(),
               int max = std::numeric_limits<int>::max()) {
@@ -105,13 +105,6 @@ OptionEntry Count(std::string_view name, const char* what, int max, int& out) {
             }};
 }
 
-OptionEntry Text(std::string_view name, std::string& out) {
-    return {name, OptionKind::Value, [&out](std::string_view v) {
-                out = std::string(v);
-                return std::string();
-            }};
-}
-
 // The report's words for a problem of its command line.
 std::string Wording(const engine::OptionError& e) {
     using engine::OptionProblem;
@@ -163,9 +156,9 @@ std::string ParseInto(const std::vector<std::string>& args, BalanceOptions& o) {
         Count("--seeds", "a count", kMaxSeeds, o.seeds),
         Count("--jobs", "a count", kMaxJobs, o.jobs),
         Count("--seconds", "whole seconds", kMaxSeconds, o.seconds),
-        Text("--json", o.jsonFile),
-        Text("--html", o.htmlFile),
-        Text("--assets", o.assetsDir),
+        engine::TextOption("--json", o.jsonFile),
+        engine::TextOption("--html", o.htmlFile),
+        engine::TextOption("--assets", o.assetsDir),
     };
     if (std::string problem = Wording(engine::ParseOptions(args, table)); !problem.empty())
         return problem;

@@ -9,32 +9,20 @@
 namespace app {
 namespace {
 
-using engine::OptionKind;
+using engine::FlagOption;
 using engine::OptionEntry;
+using engine::OptionKind;
 using engine::ParseStatus;
+using engine::TextOption;
 
 // The words of every refused value: "NAME takes WHAT, not "VALUE"".
 std::string Takes(std::string_view name, const std::string& what, std::string_view value) {
     return std::string(name) + " takes " + what + ", not \"" + std::string(value) + "\"";
 }
 
-OptionEntry Flag(std::string_view name, bool& out) {
-    return {name, OptionKind::Flag, [&out](std::string_view) {
-                out = true;
-                return std::string();
-            }};
-}
-
-OptionEntry Text(std::string_view name, std::string& out) {
-    return {name, OptionKind::Value, [&out](std::string_view v) {
-                out = std::string(v);
-                return std::string();
-            }};
-}
-
 // A whole number from `min` to `max`.
 OptionEntry Count(std::string_view name, std::string what, std::optional<uint64_t>& out,
-                 uint64_t min = 0, uint64_t max = std::numeric_limits<uint64_t>::max()) {
+                  uint64_t min = 0, uint64_t max = std::numeric_limits<uint64_t>::max()) {
     return {name, OptionKind::Value, [name, what, &out, min, max](std::string_view v) {
                 uint64_t n = 0;
                 if (engine::ParseInteger(v, n, min, max) != ParseStatus::Ok)
@@ -46,7 +34,8 @@ OptionEntry Count(std::string_view name, std::string what, std::optional<uint64_
 
 // A decimal number that `fits`.
 template <class Fits>
-OptionEntry Decimal(std::string_view name, std::string what, std::optional<double>& out, Fits fits) {
+OptionEntry Decimal(std::string_view name, std::string what, std::optional<double>& out,
+                    Fits fits) {
     return {name, OptionKind::Value, [name, what, &out, fits](std::string_view v) {
                 double x = 0;
                 if (engine::ParseDecimal(v, x) != ParseStatus::Ok || !fits(x))
@@ -101,46 +90,46 @@ OptionEntry Autoplay(std::optional<AutoplaySetting>& out) {
 std::vector<OptionEntry> GameOptionTable(GameOptions& o) {
     const auto atLeastZero = [](double x) { return x >= 0; };
     return {
-        Flag("--headless", o.headless),
-        Text("--data-dir", o.dataDir),
-        Text("--assets", o.assetsDir),
+        FlagOption("--headless", o.headless),
+        TextOption("--data-dir", o.dataDir),
+        TextOption("--assets", o.assetsDir),
         Count("--seed", "a whole number >= 0", o.seed),
         Decimal("--dt", "seconds per frame, more than 0 and at most 1", o.dt,
                 [](double x) { return x > 0 && x <= 1; }),
         Count("--frames", "a whole number from 0 to " + std::to_string(kMaxFrames), o.frames, 0,
               kMaxFrames),
         Decimal("--seconds", "a number of seconds >= 0", o.seconds, atLeastZero),
-        Text("--log", o.logFile),
+        TextOption("--log", o.logFile),
         Size("--screen", "1080x1920", o),
         Size("--window", "540x960", o),
-        Flag("--fullscreen", o.fullscreen),
-        Text("--screenshot", o.screenshotFile),
+        FlagOption("--fullscreen", o.fullscreen),
+        TextOption("--screenshot", o.screenshotFile),
         Decimal("--screenshot-at", "seconds >= 0", o.screenshotAt, atLeastZero),
         Autoplay(o.autoplay),
-        Text("--record", o.recordFile),
-        Text("--replay", o.replayFile),
-        Flag("--state-hash", o.stateHash),
+        TextOption("--record", o.recordFile),
+        TextOption("--replay", o.replayFile),
+        FlagOption("--state-hash", o.stateHash),
         Count("--level", "the number of a level, from 1 to " + std::to_string(kMaxLevel), o.level,
               1, kMaxLevel),
-        Flag("--mute", o.mute),
-        Flag("--exit-on-level-end", o.exitOnLevelEnd),
-        Text("--input", o.inputFile),
-        Text("--dump-state", o.dumpStateFile),
+        FlagOption("--mute", o.mute),
+        FlagOption("--exit-on-level-end", o.exitOnLevelEnd),
+        TextOption("--input", o.inputFile),
+        TextOption("--dump-state", o.dumpStateFile),
         Share("--ads-fill", o.ads.fill),
         Decimal("--ads-latency", "seconds from 0 to 3600", o.ads.latency,
                 [](double x) { return x >= 0 && x <= 3600; }),
         Share("--ads-fail", o.ads.fail),
         Share("--ads-early-close", o.ads.earlyClose),
         Share("--ads-click", o.ads.click),
-        Flag("--ads-log", o.adsLog),
-        Flag("--show-fps", o.showFps),
+        FlagOption("--ads-log", o.adsLog),
+        FlagOption("--show-fps", o.showFps),
         // "--help=anything" asks for the help too.
         {"--help", OptionKind::OptionalValue,
          [&o](std::string_view) {
              o.help = true;
              return std::string();
          }},
-        Flag("-h", o.help),
+        FlagOption("-h", o.help),
     };
 }
 

@@ -19,6 +19,20 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
+OptionEntry FlagOption(std::string_view name, bool& out) {
+    return {name, OptionKind::Flag, [&out](std::string_view) {
+                out = true;
+                return std::string();
+            }};
+}
+
+OptionEntry TextOption(std::string_view name, std::string& out) {
+    return {name, OptionKind::Value, [&out](std::string_view value) {
+                out = std::string(value);
+                return std::string();
+            }};
+}
+
 const OptionEntry* FindOption(std::span<const OptionEntry> table, std::string_view name) {
     for (const OptionEntry& entry : table)
         if (entry.name == name) return &entry;

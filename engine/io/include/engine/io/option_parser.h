@@ -78,6 +78,11 @@ OptionError ParseOptions(std::span<const std::string> args, std::span<const Opti
                          const OptionSyntax& syntax = {},
                          const std::function<void(const std::string&)>& positional = {});
 
+/// A flag that sets `out` to true; `out` must outlive the table.
+OptionEntry FlagOption(std::string_view name, bool& out);
+/// A value stored as typed in `out`; `out` must outlive the table.
+OptionEntry TextOption(std::string_view name, std::string& out);
+
 /// The line of `table` named `name`, or null.
 const OptionEntry* FindOption(std::span<const OptionEntry> table, std::string_view name);
 
