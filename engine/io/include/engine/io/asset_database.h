@@ -52,8 +52,6 @@ class AssetDatabase {
 public:
     /// How many documents may be open inside one another (nested templates, references).
     static constexpr int kMaxNestingDepth = 16;
-    /// How many objects one template or scene may hold once its nested templates are expanded.
-    static constexpr std::size_t kMaxObjects = kMaxDocumentObjects;
 
     /// A database over the assets folder `root` (which need not exist yet).
     explicit AssetDatabase(std::filesystem::path root);
